@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+// One author split into given and family names.
+struct AuthorName
+{
+    QString givenName;
+    QString familyName;
+
+    // Builds a name from "Family, Given" or "Given Family"; never fails.
+    static AuthorName parsing(const QString &displayName);
+
+    friend bool operator==(const AuthorName &a, const AuthorName &b);
+};
+size_t qHash(const AuthorName &name, size_t seed = 0) noexcept;
+
+// A catalogue record of one book. Texts compare under canonical equivalence.
+struct BookMetadata
+{
+    QString title;
+    std::optional<QString> subtitle;
+    QList<AuthorName> authors;
+    std::optional<QString> publisher;
+    std::optional<QString> place;
+    std::optional<std::int64_t> publicationYear;
+    std::optional<QString> numberOfPages;
+    QString isbn;
+    std::optional<QString> url;
+    QList<QString> tags;
+    std::optional<QString> note;
+
+    // The title, then ": " and the subtitle when the subtitle is not empty.
+    QString fullTitle() const;
+
+    friend bool operator==(const BookMetadata &a, const BookMetadata &b);
+};
+
+// The JSON form shared by the lookup cache and the scan-list store.
+namespace BookJSON {
+nlohmann::ordered_json toJSON(const AuthorName &author);
+nlohmann::ordered_json toJSON(const BookMetadata &book);
+// Absent when a required key is missing or a value has the wrong type.
+std::optional<AuthorName> authorFromJSON(const nlohmann::json &json);
+std::optional<BookMetadata> bookFromJSON(const nlohmann::json &json);
+
+// UTF-8 conversions between Qt text and JSON strings.
+std::string utf8(const QString &text);
+QString fromUTF8(const std::string &text);
+} // namespace BookJSON
+
+// One row of the scan list.
+struct ScannedBook
+{
+    struct Found
+    {
+        BookMetadata metadata;
+    };
+    struct Failed
+    {
+        QString message;
+    };
+    struct Looking
+    {
+    };
+    using State = std::variant<Found, Failed, Looking>;
+
+    QUuid id;
+    QString isbn;
+    State state;
+
+    const BookMetadata *metadata() const { return std::get_if<Found>(&state) ? &std::get<Found>(state).metadata : nullptr; }
+};
+
+// Canonical (NFC) form of a text, the form in which texts compare and hash.
+QString canonical(const QString &text);
