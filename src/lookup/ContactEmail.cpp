@@ -12,8 +12,8 @@ const icu::RegexPattern *addressPattern()
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError;
         std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-            icu::UnicodeString(u"^[^@\\s,;()<>]+@[^@\\s,;()<>]+\\.[^@\\s,;()<>.]+$"), 0,
-            parseError, status));
+            icu::UnicodeString(u"^[^@\\s,;()<>]+@[^@\\s,;()<>]+\\.[^@\\s,;()<>.]+$"), 0, parseError,
+            status));
         return U_SUCCESS(status) ? std::move(compiled) : nullptr;
     }();
     return pattern.get();
@@ -47,8 +47,7 @@ ContactEmail::ContactEmail(std::unique_ptr<QSettings> settings, QObject *parent)
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_address(m_settings->value(QLatin1String(settingsKey)).toString())
-{
-}
+{ }
 
 ContactEmail::~ContactEmail() = default;
 

@@ -90,7 +90,8 @@ std::optional<LookupCacheEntry> LookupCacheEntry::fromJSON(const json &object)
     return entry;
 }
 
-LookupCache::LookupCache(std::optional<QString> path) : path(std::move(path))
+LookupCache::LookupCache(std::optional<QString> path)
+    : path(std::move(path))
 {
     if (!this->path)
         return;

@@ -7,8 +7,7 @@ RateLimiter::RateLimiter(int maxRequests, std::chrono::nanoseconds window,
     : m_maxRequests(std::max(maxRequests, 1))
     , m_window(window)
     , m_clock(std::move(clock))
-{
-}
+{ }
 
 std::chrono::nanoseconds RateLimiter::reserve(std::chrono::nanoseconds now)
 {

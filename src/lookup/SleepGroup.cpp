@@ -1,6 +1,8 @@
 #include "SleepGroup.h"
 
-SleepGroup::SleepGroup(std::shared_ptr<Clock> clock) : m_clock(std::move(clock)) { }
+SleepGroup::SleepGroup(std::shared_ptr<Clock> clock)
+    : m_clock(std::move(clock))
+{ }
 
 SleepGroup::~SleepGroup()
 {

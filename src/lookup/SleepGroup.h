@@ -40,7 +40,10 @@ public:
 
     private:
         friend class SleepGroup;
-        Sleep(SleepGroup &group, std::chrono::nanoseconds delay) : m_group(group), m_delay(delay) { }
+        Sleep(SleepGroup &group, std::chrono::nanoseconds delay)
+            : m_group(group)
+            , m_delay(delay)
+        { }
 
         SleepGroup &m_group;
         std::chrono::nanoseconds m_delay;

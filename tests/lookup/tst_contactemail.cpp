@@ -24,7 +24,10 @@ private:
     {
         return std::make_unique<QSettings>(m_file, QSettings::IniFormat);
     }
-    void storeRaw(const QString &text) const { settings()->setValue("openLibraryContactEmail", text); }
+    void storeRaw(const QString &text) const
+    {
+        settings()->setValue("openLibraryContactEmail", text);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_file;

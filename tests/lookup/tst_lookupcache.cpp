@@ -83,7 +83,8 @@ void LookupCacheTest::notFoundHasNoMetadataNorSource()
     const LookupCacheEntry entry {QStringLiteral("9780306406157"), {}, reference, {}};
     LookupCache(m_path).store(entry);
 
-    QCOMPARE(StateFile::read(m_path), QByteArray(R"([{"isbn13":"9780306406157","fetchedAt":0.0}])"));
+    QCOMPARE(StateFile::read(m_path),
+             QByteArray(R"([{"isbn13":"9780306406157","fetchedAt":0.0}])"));
     const LookupCacheEntry read = LookupCache(m_path).entries.value(entry.isbn13);
     QCOMPARE(read, entry);
     QCOMPARE(read.fetchedAt, reference);
@@ -117,8 +118,7 @@ void LookupCacheTest::undecodableFileIsDisregarded_data()
         << QByteArray("[" + good + R"(,{"isbn13":"9783161484100"}])");
     QTest::newRow("record without isbn13") << QByteArray("[" + good + R"(,{"fetchedAt":1}])");
     QTest::newRow("fetchedAt as text") << QByteArray(R"([{"isbn13":"9","fetchedAt":"1"}])");
-    QTest::newRow("source as number")
-        << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"source":5}])");
+    QTest::newRow("source as number") << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"source":5}])");
     QTest::newRow("metadata without title")
         << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"metadata":{"isbn":"9"}}])");
     QTest::newRow("date beyond any calendar")
