@@ -1,0 +1,69 @@
+#include "lookup/LookupCache.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+// Loading and rewriting a cache file of 100,000 entries, three in four with
+// a record.
+namespace {
+
+LookupCacheEntry entry(int i)
+{
+    const QString isbn13 = QStringLiteral("978%1").arg(i, 10, 10, QLatin1Char('0'));
+    LookupCacheEntry entry {isbn13, {}, QDateTime::currentDateTimeUtc(), {}};
+    if (i % 4 != 0) {
+        BookMetadata book;
+        book.title = QStringLiteral("A title of some length, number %1").arg(i);
+        book.subtitle = QStringLiteral("and its subtitle");
+        book.authors = {AuthorName {QStringLiteral("Given"), QStringLiteral("Family")}};
+        book.publisher = QStringLiteral("Publisher");
+        book.publicationYear = 1990 + i % 30;
+        book.isbn = isbn13;
+        book.tags = {QStringLiteral("Fiction"), QStringLiteral("History")};
+        entry.metadata = book;
+        entry.source = QStringLiteral("openlibrary");
+    }
+    return entry;
+}
+
+struct CacheFile
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("Varnelo/lookup-cache.json"));
+
+    explicit CacheFile(int entries)
+    {
+        LookupCache cache;
+        for (int i = 0; i < entries; ++i)
+            cache.entries.insert(entry(i).isbn13, entry(i));
+        cache.path = path;
+        cache.store(entry(entries));
+    }
+};
+
+void loadCache(benchmark::State &state)
+{
+    const CacheFile file(int(state.range(0)));
+    for (auto _ : state) {
+        LookupCache cache(file.path);
+        benchmark::DoNotOptimize(cache.entries.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(loadCache)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void storeOneEntry(benchmark::State &state)
+{
+    const CacheFile file(int(state.range(0)));
+    LookupCache cache(file.path);
+    int i = 0;
+    for (auto _ : state)
+        cache.store(entry(i++ % int(state.range(0))));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(storeOneEntry)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
