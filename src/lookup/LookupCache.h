@@ -43,11 +43,11 @@ struct LookupCache
     // Remembers the entry in place of any earlier one and rewrites the file.
     void store(const LookupCacheEntry &entry);
 
+private:
     // The whole map as file bytes, and back (absent when any record is bad).
     QByteArray encoded() const;
     static std::optional<QHash<QString, LookupCacheEntry>> decoded(const QByteArray &bytes);
 
-private:
     // The file on disk could not be decoded: set it aside before replacing it.
     bool m_undecodableFile = false;
 };

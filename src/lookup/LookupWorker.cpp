@@ -15,7 +15,6 @@
 #include <QNetworkReply>
 
 using BookLookup::LookupError;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -48,11 +47,6 @@ struct Transfer
         }
     }
 };
-
-QString message(const char *text)
-{
-    return QCoreApplication::translate("BookLookup", text);
-}
 
 } // namespace
 
@@ -288,7 +282,7 @@ LookupWorker::Answer LookupWorker::read(const Attempt<QByteArray> &body, Read re
     case CatalogueAnswer::Kind::unreadable:
         // A maintenance page or a cut-off answer: the catalogue failed, and
         // the book must not be remembered as unknown.
-        return LookupError::network(message("Unreadable answer"));
+        return LookupError::network(QCoreApplication::translate("BookLookup", "Unreadable answer"));
     }
     Q_UNREACHABLE();
     return Cancelled {};
@@ -319,10 +313,12 @@ QCoro::Task<LookupWorker::Attempt<QByteArray>> LookupWorker::send(QNetworkReques
     if (m_stopped)
         co_return Cancelled {};
     if (transfer->tooLarge)
-        co_return LookupError::network(message("The answer is larger than 16 MB"));
+        co_return LookupError::network(
+            QCoreApplication::translate("BookLookup", "The answer is larger than 16 MB"));
     // Qt reports a transfer timeout as a cancellation; ours are handled above.
     if (raw->error() == QNetworkReply::OperationCanceledError)
-        co_return LookupError::network(message("The request timed out."));
+        co_return LookupError::network(
+            QCoreApplication::translate("BookLookup", "The request timed out."));
     // Qt counts some statuses outside 200-299 (300, for one) as success.
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {

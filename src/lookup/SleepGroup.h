@@ -27,9 +27,6 @@ public:
     Sleep sleep(std::chrono::nanoseconds delay);
     // Ends every running wait with false; later waits end at once with false.
     void wakeAll();
-    bool stopped() const { return m_stopped; }
-
-    Clock &clock() const { return *m_clock; }
 
     class Sleep
     {

@@ -89,6 +89,7 @@ private slots:
     void ndlRetriesAfter429();
     void transferFailures_data();
     void transferFailures();
+    void refusedConnection();
     void userAgents();
     void limiterSpacesRequests();
     void cacheIsWrittenOnTheServiceThread();
@@ -513,6 +514,20 @@ void LookupServiceTest::transferFailures()
         QVERIFY(!errorOf(result));
     else
         QCOMPARE(errorOf(result), LookupError::network(failure));
+}
+
+void LookupServiceTest::refusedConnection()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    m_settings.servers.openLibrary =
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+    const QString isbn13 = QStringLiteral("9780306406157");
+    answer(Catalogue::ndl, isbn13, {{200, noBookBody(Catalogue::ndl)}});
+
+    QCOMPARE(errorOf(lookup(isbn13)), LookupError::network(QStringLiteral("Connection refused")));
+    QCOMPARE(m_server->requests().size(), 1); // the NDL was still asked
 }
 
 void LookupServiceTest::userAgents()
