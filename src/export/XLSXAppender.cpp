@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QSet>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <limits>
@@ -65,14 +64,43 @@ std::optional<std::int64_t> decimal(QStringView text)
     return value;
 }
 
-std::optional<QString> decodedUTF8(const QByteArray &bytes)
+// Strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF),
+// checked without building a second, twice as large copy of the sheet.
+bool isValidUTF8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom
-                                                     | QStringConverter::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (int k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 // What one pass over the first sheet learns.
@@ -423,8 +451,8 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books,
     const ZipFile::Entry *sheetEntry = path ? entryNamed(*entries, *path, &position) : nullptr;
     if (!sheetEntry)
         return Failure::notWorkbook();
-    const std::optional<QByteArray> sheet = sheetEntry->contents();
-    if (!sheet || !decodedUTF8(*sheet))
+    std::optional<QByteArray> sheet = sheetEntry->contents();
+    if (!sheet || !isValidUTF8(*sheet))
         return Failure::notWorkbook();
 
     SheetScan scan;
@@ -474,7 +502,7 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books,
         rows += rowXML(pairs, ++n, std::nullopt);
     }
 
-    const std::optional<QByteArray> edited = editedSheet(*sheet, rows, lastColumn, n);
+    const std::optional<QByteArray> edited = editedSheet(std::move(*sheet), rows, lastColumn, n);
     if (!edited)
         return Failure::notWorkbook();
     ZipFile::Entry replacement(*path, *edited);

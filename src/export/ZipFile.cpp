@@ -290,6 +290,7 @@ std::optional<QByteArray> deflate(const QByteArray &data)
     if (status != Z_STREAM_END || written == 0)
         return std::nullopt;
     out.truncate(written);
+    out.squeeze();
     return out;
 }
 

@@ -431,6 +431,14 @@ for ws in wb.worksheets:
         p = parts;
         p.sheet = "<worksheet><sheetData>" + titleRow + "</sheetData><c>\xFF</c></worksheet>";
         QTest::newRow("sheet not UTF-8") << workbookOf(p) << notWorkbook;
+        for (const QByteArray &bad : {QByteArray("\xC0\xAF"), QByteArray("\xED\xA0\x80"),
+                                      QByteArray("\xF4\x90\x80\x80"), QByteArray("\xE2\x82")}) {
+            p = parts;
+            // Declared Latin-1, so only the UTF-8 check can refuse it.
+            p.sheet = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + sheetXML("", titleRow)
+                + "<!--" + bad + "-->";
+            QTest::newRow(("sheet with " + bad.toHex()).constData()) << workbookOf(p) << notWorkbook;
+        }
         p = parts;
         p.sheet = "<x:worksheet xmlns:x=\"m\"><x:sheetData>" + titleRow + "</x:sheetData></x:worksheet>";
         QTest::newRow("prefixed sheet data") << workbookOf(p) << notWorkbook;
