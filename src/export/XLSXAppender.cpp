@@ -20,12 +20,49 @@ QStringView localName(QStringView qualifiedName)
     return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
 }
 
-// Namespace processing stays off: prefixes arrive as written, and an
-// undeclared prefix does not fail the part.
-void prepare(QXmlStreamReader &reader)
+// One part's XML, handed to the parser in slices so that it never holds a
+// decoded copy of a whole large sheet. Namespace processing stays off:
+// prefixes arrive as written, and an undeclared prefix does not fail the part.
+class PartReader
 {
-    reader.setNamespaceProcessing(false);
-}
+public:
+    explicit PartReader(const QByteArray &bytes) : m_bytes(bytes)
+    {
+        m_xml.setNamespaceProcessing(false);
+        feed();
+    }
+
+    QXmlStreamReader::TokenType readNext()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token != QXmlStreamReader::Invalid
+                || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                || m_fed == m_bytes.size())
+                return token;
+            feed();
+        }
+    }
+
+    bool atEnd() const { return m_xml.atEnd(); }
+    bool hasError() const { return m_xml.hasError(); }
+    QStringView name() const { return localName(m_xml.qualifiedName()); }
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    QStringView text() const { return m_xml.text(); }
+
+private:
+    void feed()
+    {
+        constexpr qsizetype slice = 1 << 20;
+        const qsizetype length = std::min(slice, m_bytes.size() - m_fed);
+        m_xml.addData(m_bytes.mid(m_fed, length));
+        m_fed += length;
+    }
+
+    const QByteArray &m_bytes;
+    qsizetype m_fed = 0;
+    QXmlStreamReader m_xml;
+};
 
 QString trimmedBlanks(const QString &text)
 {
@@ -133,12 +170,11 @@ private:
 
 bool SheetScan::scan(const QByteArray &sheet)
 {
-    QXmlStreamReader reader(sheet);
-    prepare(reader);
+    PartReader reader(sheet);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            const QStringView name = localName(reader.qualifiedName());
+            const QStringView name = reader.name();
             if (name == u"row") {
                 if (!startRow(reader.attributes()))
                     return false;
@@ -158,7 +194,7 @@ bool SheetScan::scan(const QByteArray &sheet)
                 inline_ += reader.text();
             break;
         case QXmlStreamReader::EndElement: {
-            const QStringView name = localName(reader.qualifiedName());
+            const QStringView name = reader.name();
             if (name == u"v")
                 inValue = false;
             else if (name == u"t")
@@ -355,11 +391,10 @@ QString Failure::description() const
 
 std::optional<QString> firstSheetRelationID(const QByteArray &workbookXML)
 {
-    QXmlStreamReader reader(workbookXML);
-    prepare(reader);
+    PartReader reader(workbookXML);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement
-            || localName(reader.qualifiedName()) != u"sheet")
+            || reader.name() != u"sheet")
             continue;
         for (const QXmlStreamAttribute &attribute : reader.attributes()) {
             if (attribute.qualifiedName().endsWith(u":id"))
@@ -372,8 +407,7 @@ std::optional<QString> firstSheetRelationID(const QByteArray &workbookXML)
 QHash<QString, QString> relationshipTargets(const QByteArray &relationshipsXML)
 {
     QHash<QString, QString> targets;
-    QXmlStreamReader reader(relationshipsXML);
-    prepare(reader);
+    PartReader reader(relationshipsXML);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -392,12 +426,11 @@ QStringList sharedStrings(const QByteArray &sharedStringsXML)
     QString current;
     bool inText = false;
     int phonetic = 0;
-    QXmlStreamReader reader(sharedStringsXML);
-    prepare(reader);
+    PartReader reader(sharedStringsXML);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            const QStringView name = localName(reader.qualifiedName());
+            const QStringView name = reader.name();
             if (name == u"si")
                 current.clear();
             else if (name == u"rPh")
@@ -407,7 +440,7 @@ QStringList sharedStrings(const QByteArray &sharedStringsXML)
             break;
         }
         case QXmlStreamReader::EndElement: {
-            const QStringView name = localName(reader.qualifiedName());
+            const QStringView name = reader.name();
             if (name == u"si")
                 strings.append(current);
             else if (name == u"rPh")

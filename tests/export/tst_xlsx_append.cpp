@@ -318,6 +318,26 @@ for ws in wb.worksheets:
         QVERIFY(contentsOf(none.data, sheetPath).contains(inlineCell("K1", "Note") + "</row></sheetData>"));
     }
 
+    // A sheet of several megabytes is parsed in slices: characters split
+    // between two slices and ISBNs near the end must still be read.
+    void largeSheet()
+    {
+        QByteArray rows = "<row r=\"1\">" + inlineCell("A1", "Title") + inlineCell("B1", "ISBN") + "</row>";
+        for (int r = 2; r <= 40000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\">" + inlineCell("A" + n, "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" + n)
+                + "<c r=\"B" + n + "\"><v>" + n + "</v></c></row>";
+        }
+        Parts parts;
+        parts.sheet = sheetXML("<dimension ref=\"A1:B40000\"/>", rows);
+        QVERIFY(parts.sheet.size() > 3 << 20);
+        const AppendResult result = appended({book("old", "39999"), book("new", "40001")}, workbookOf(parts));
+        QCOMPARE(result.skipped, 1);
+        QCOMPARE(contentsOf(result.data, sheetPath),
+                 sheetXML("<dimension ref=\"A1:B40001\"/>",
+                          rows + "<row r=\"40001\">" + inlineCell("A40001", "new") + inlineCell("B40001", "40001") + "</row>"));
+    }
+
     void nothingToAddKeepsBytes()
     {
         const QByteArray before = XLSX::exportBooks({book("A", "9783161484100")});
