@@ -26,8 +26,9 @@ QString joinedLine(const QStringList &fields, QChar separator, bool guardFormula
 // A leading byte order mark is kept as a character here (Qt would hide it).
 std::optional<QString> decodedUTF8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom
-                                                     | QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom
+                               | QStringConverter::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -131,8 +132,9 @@ QString Failure::description() const
             "CSVFile", "That file can't be read as UTF-8 text, so Varnelo can't add to it.");
     case Kind::noColumns:
         return QCoreApplication::translate(
-            "CSVFile", "The file doesn't have Varnelo's columns (Title, Authors, ISBN\u2026). "
-                       "Choose a file exported from Varnelo, or an empty file.");
+            "CSVFile",
+            "The file doesn't have Varnelo's columns (Title, Authors, ISBN\u2026). "
+            "Choose a file exported from Varnelo, or an empty file.");
     }
     return {};
 }
@@ -146,8 +148,8 @@ QString escape(const QString &field, QChar separator, bool guardFormula)
             || first == CR)
             text.prepend(u'\'');
     }
-    const bool needsQuotes = text.contains(separator) || text.contains(quote) || text.contains(LF)
-        || text.contains(CR);
+    const bool needsQuotes =
+        text.contains(separator) || text.contains(quote) || text.contains(LF) || text.contains(CR);
     if (!needsQuotes)
         return text;
     text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -237,16 +239,15 @@ QByteArray exportBooks(const QList<BookMetadata> &books)
     return byteOrderMark + (lines.join(crlf) + crlf).toUtf8();
 }
 
-std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books,
-                                           const QByteArray &file)
+std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, const QByteArray &file)
 {
     const std::optional<QString> decoded = decodedUTF8(file);
     if (!decoded)
         return Failure::notText();
     const bool hadByteOrderMark = file.startsWith(byteOrderMark);
     const QString text = hadByteOrderMark ? decoded->mid(1) : *decoded;
-    const QString newline = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n")
-                                                                  : QStringLiteral("\n");
+    const QString newline =
+        text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     std::optional<Layout> layout = isBlank(text) ? emptyFileLayout() : fileLayout(text);
     if (!layout)
         return Failure::noColumns();

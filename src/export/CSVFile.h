@@ -28,7 +28,9 @@ public:
     friend bool operator==(const Failure &, const Failure &) = default;
 
 private:
-    explicit Failure(Kind kind) : m_kind(kind) { }
+    explicit Failure(Kind kind)
+        : m_kind(kind)
+    { }
     Kind m_kind;
 };
 

@@ -3,12 +3,17 @@
 const QStringList &exportColumnTitles()
 {
     static const QStringList titles {
-        QStringLiteral("Title"),     QStringLiteral("Subtitle"),
-        QStringLiteral("Authors"),   QStringLiteral("Publisher"),
+        QStringLiteral("Title"),
+        QStringLiteral("Subtitle"),
+        QStringLiteral("Authors"),
+        QStringLiteral("Publisher"),
         QStringLiteral("Place of Publication"),
-        QStringLiteral("Year"),      QStringLiteral("Pages"),
-        QStringLiteral("ISBN"),      QStringLiteral("URL"),
-        QStringLiteral("Tags"),      QStringLiteral("Note"),
+        QStringLiteral("Year"),
+        QStringLiteral("Pages"),
+        QStringLiteral("ISBN"),
+        QStringLiteral("URL"),
+        QStringLiteral("Tags"),
+        QStringLiteral("Note"),
     };
     return titles;
 }

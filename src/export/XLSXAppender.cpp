@@ -26,7 +26,8 @@ QStringView localName(QStringView qualifiedName)
 class PartReader
 {
 public:
-    explicit PartReader(const QByteArray &bytes) : m_bytes(bytes)
+    explicit PartReader(const QByteArray &bytes)
+        : m_bytes(bytes)
     {
         m_xml.setNamespaceProcessing(false);
         feed();
@@ -379,12 +380,14 @@ QString Failure::description() const
     switch (m_kind) {
     case Kind::notWorkbook:
         return QCoreApplication::translate(
-            "XLSX", "That isn't an Excel workbook (.xlsx) that Varnelo can read. Older .xls files "
-                    "and password-protected files can't be used.");
+            "XLSX",
+            "That isn't an Excel workbook (.xlsx) that Varnelo can read. Older .xls files "
+            "and password-protected files can't be used.");
     case Kind::noColumns:
         return QCoreApplication::translate(
-            "XLSX", "The first sheet doesn't have Varnelo's columns (Title, Authors, ISBN\u2026). "
-                    "Choose a file exported from Varnelo, or an empty workbook.");
+            "XLSX",
+            "The first sheet doesn't have Varnelo's columns (Title, Authors, ISBN\u2026). "
+            "Choose a file exported from Varnelo, or an empty workbook.");
     }
     return {};
 }
@@ -393,8 +396,7 @@ std::optional<QString> firstSheetRelationID(const QByteArray &workbookXML)
 {
     PartReader reader(workbookXML);
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement
-            || reader.name() != u"sheet")
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"sheet")
             continue;
         for (const QXmlStreamAttribute &attribute : reader.attributes()) {
             if (attribute.qualifiedName().endsWith(u":id"))

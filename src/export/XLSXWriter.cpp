@@ -8,16 +8,16 @@
 namespace XLSX {
 namespace {
 
-const QString declaration
-    = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
-const QString mainNamespace
-    = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-const QString relationshipsNamespace
-    = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-const QString packageRelationshipsNamespace
-    = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-const QString contentTypesNamespace
-    = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+const QString declaration =
+    QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+const QString mainNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString relationshipsNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString packageRelationshipsNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString contentTypesNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
 
 constexpr std::array<int, 11> columnWidths {40, 24, 32, 28, 22, 8, 8, 16, 36, 24, 48};
 
@@ -140,14 +140,25 @@ QString escapeXML(const QString &text)
             continue;
         }
         switch (c.unicode()) {
-        case u'"': out += QStringLiteral("&quot;"); continue;
-        case u'&': out += QStringLiteral("&amp;"); continue;
-        case u'<': out += QStringLiteral("&lt;"); continue;
-        case u'>': out += QStringLiteral("&gt;"); continue;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            continue;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            continue;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            continue;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            continue;
         case u'\t':
         case u'\n':
-        case u'\r': out.append(c); continue;
-        default: break;
+        case u'\r':
+            out.append(c);
+            continue;
+        default:
+            break;
         }
         // Control characters, U+FFFE, U+FFFF and unpaired surrogates cannot
         // stand in XML.
@@ -160,8 +171,8 @@ QString escapeXML(const QString &text)
 
 QString cellXML(const Cell &cell, const QString &reference, std::optional<int> style)
 {
-    const QString styleAttribute
-        = style ? QStringLiteral(" s=\"%1\"").arg(QString::number(*style)) : QString();
+    const QString styleAttribute =
+        style ? QStringLiteral(" s=\"%1\"").arg(QString::number(*style)) : QString();
     if (const auto *number = std::get_if<NumberCell>(&cell)) {
         return QStringLiteral("<c r=\"") + reference + QStringLiteral("\"") + styleAttribute
             + QStringLiteral("><v>") + QString::number(number->value) + QStringLiteral("</v></c>");

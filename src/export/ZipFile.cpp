@@ -64,8 +64,9 @@ std::optional<qint64> endRecordOffset(const QByteArray &archive)
 
 std::optional<QString> utf8Name(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom
-                                                     | QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom
+                               | QStringConverter::Flag::Stateless);
     QString name = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -103,8 +104,8 @@ std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p)
 
     if (local + localHeaderSize > n || u32(archive, local) != localSignature)
         return std::nullopt;
-    const qint64 dataStart = local + localHeaderSize + u16(archive, local + 26)
-        + u16(archive, local + 28);
+    const qint64 dataStart =
+        local + localHeaderSize + u16(archive, local + 26) + u16(archive, local + 28);
     if (dataStart + compressedSize > n)
         return std::nullopt;
     entry.stored = archive.mid(dataStart, compressedSize);
@@ -115,7 +116,8 @@ std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p)
 
 std::optional<QByteArray> inflated(const QByteArray &stored, std::uint32_t size)
 {
-    if (size > largestInflatedSize || qint64(size) > deflateRatioBound * stored.size() + deflateSlack)
+    if (size > largestInflatedSize
+        || qint64(size) > deflateRatioBound * stored.size() + deflateSlack)
         return std::nullopt;
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     z_stream stream {};
@@ -164,7 +166,9 @@ void appendHeaderFields(QByteArray &out, const Entry &entry)
 
 } // namespace
 
-Entry::Entry(const QString &name, const QByteArray &data) : Entry(name, data, dosDateTime()) { }
+Entry::Entry(const QString &name, const QByteArray &data)
+    : Entry(name, data, dosDateTime())
+{ }
 
 Entry::Entry(const QString &name, const QByteArray &data, DOSDateTime stamp)
     : name(name)

@@ -59,10 +59,12 @@ inline ProcessResult run(const QString &program, const QStringList &arguments)
 inline QString pythonWithOpenpyxl()
 {
     static const QString found = [] {
-        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"),
-                                         QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+        for (const QString &candidate :
+             {QStringLiteral("/usr/bin/python3"),
+              QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
             if (!candidate.isEmpty()
-                && run(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")}).exitCode
+                && run(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")})
+                        .exitCode
                     == 0)
                 return candidate;
         }

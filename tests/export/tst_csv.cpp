@@ -9,8 +9,8 @@ using SheetTest::book;
 namespace {
 
 const QByteArray bom("\xEF\xBB\xBF");
-const QByteArray header(
-    "Title,Subtitle,Authors,Publisher,Place of Publication,Year,Pages,ISBN,URL,Tags,Note");
+const QByteArray
+    header("Title,Subtitle,Authors,Publisher,Place of Publication,Year,Pages,ISBN,URL,Tags,Note");
 
 BookMetadata fullBook()
 {
@@ -42,19 +42,32 @@ private slots:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<bool>("guard");
         QTest::addColumn<QString>("written");
-        QTest::newRow("separator quotes") << "Smith, J." << "," << true << "\"Smith, J.\"";
-        QTest::newRow("quote doubled") << "a\"b" << "," << true << "\"a\"\"b\"";
-        QTest::newRow("spaces stay bare") << "   " << "," << true << "   ";
-        QTest::newRow("formula") << "=SUM(A1)" << "," << true << "'=SUM(A1)";
-        QTest::newRow("guard then quote") << "-5, or so" << "," << true << "\"'-5, or so\"";
-        QTest::newRow("no guard for titles") << "=x" << "," << false << "=x";
-        QTest::newRow("guard @ and +") << "@a+" << "," << true << "'@a+";
-        QTest::newRow("leading tab guarded, unquoted") << "\tx" << "," << true << "'\tx";
-        QTest::newRow("tab as separator quotes") << "a\tb" << "\t" << true << "\"a\tb\"";
-        QTest::newRow("leading CR guarded and quoted") << "\rx" << "," << true << "\"'\rx\"";
-        QTest::newRow("CR LF quoted") << "a\r\nb" << ";" << false << "\"a\r\nb\"";
-        QTest::newRow("comma bare under semicolons") << "a,b" << ";" << true << "a,b";
-        QTest::newRow("empty stays empty") << "" << "," << true << "";
+        QTest::newRow("separator quotes") << "Smith, J."
+                                          << "," << true << "\"Smith, J.\"";
+        QTest::newRow("quote doubled") << "a\"b"
+                                       << "," << true << "\"a\"\"b\"";
+        QTest::newRow("spaces stay bare") << "   "
+                                          << "," << true << "   ";
+        QTest::newRow("formula") << "=SUM(A1)"
+                                 << "," << true << "'=SUM(A1)";
+        QTest::newRow("guard then quote") << "-5, or so"
+                                          << "," << true << "\"'-5, or so\"";
+        QTest::newRow("no guard for titles") << "=x"
+                                             << "," << false << "=x";
+        QTest::newRow("guard @ and +") << "@a+"
+                                       << "," << true << "'@a+";
+        QTest::newRow("leading tab guarded, unquoted") << "\tx"
+                                                       << "," << true << "'\tx";
+        QTest::newRow("tab as separator quotes") << "a\tb"
+                                                 << "\t" << true << "\"a\tb\"";
+        QTest::newRow("leading CR guarded and quoted") << "\rx"
+                                                       << "," << true << "\"'\rx\"";
+        QTest::newRow("CR LF quoted") << "a\r\nb"
+                                      << ";" << false << "\"a\r\nb\"";
+        QTest::newRow("comma bare under semicolons") << "a,b"
+                                                     << ";" << true << "a,b";
+        QTest::newRow("empty stays empty") << ""
+                                           << "," << true << "";
     }
 
     void escape()
@@ -72,8 +85,8 @@ private slots:
         BookMetadata b = fullBook();
         b.title = "Über";
         QCOMPARE(CSVFile::exportBooks({b, book("", "")}),
-                 bom + header + "\r\n" + QString("Über,,\"Smith, Jo\",,,2001,,978-3-16-148410-0,,,'=SUM(A1)")
-                                          .toUtf8()
+                 bom + header + "\r\n"
+                     + QString("Über,,\"Smith, Jo\",,,2001,,978-3-16-148410-0,,,'=SUM(A1)").toUtf8()
                      + "\r\n,,,,,,,,,,\r\n");
     }
 
@@ -81,12 +94,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
-        QTest::newRow("first line only") << "Title;ISBN;Note\r\na,b,c,d,e,f" << ";";
-        QTest::newRow("single title") << "Title" << ",";
-        QTest::newRow("empty") << "" << ",";
-        QTest::newRow("all inside quotes") << "\"a;b;c\"\nx;y" << ",";
-        QTest::newRow("quoted line break") << "\"a\nb\"\tc\td" << "\t";
-        QTest::newRow("lone CR ends line") << "a\rb;c;d" << ",";
+        QTest::newRow("first line only") << "Title;ISBN;Note\r\na,b,c,d,e,f"
+                                         << ";";
+        QTest::newRow("single title") << "Title"
+                                      << ",";
+        QTest::newRow("empty") << ""
+                               << ",";
+        QTest::newRow("all inside quotes") << "\"a;b;c\"\nx;y"
+                                           << ",";
+        QTest::newRow("quoted line break") << "\"a\nb\"\tc\td"
+                                           << "\t";
+        QTest::newRow("lone CR ends line") << "a\rb;c;d"
+                                           << ",";
     }
 
     void separator()
@@ -101,19 +120,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<CSVFile::Rows>("rows");
-        QTest::newRow("quoted separator") << "a,\"b,c\",d" << "," << CSVFile::Rows {{"a", "b,c", "d"}};
-        QTest::newRow("doubled quote") << "\"x\"\"y\"" << "," << CSVFile::Rows {{"x\"y"}};
-        QTest::newRow("blank line dropped") << "1,2\r\n\r\n3" << ","
-                                            << CSVFile::Rows {{"1", "2"}, {"3"}};
-        QTest::newRow("quote mid-field") << "a\"b\"c" << "," << CSVFile::Rows {{"abc"}};
-        QTest::newRow("quoted empty line dropped") << "\"\"\nx\n" << "," << CSVFile::Rows {{"x"}};
-        QTest::newRow("separator only") << ";\n" << ";" << CSVFile::Rows {{"", ""}};
-        QTest::newRow("lone CR and LF") << "a\rb\nc" << "," << CSVFile::Rows {{"a"}, {"b"}, {"c"}};
-        QTest::newRow("quoted line break") << "\"a\r\nb\",c" << ","
-                                           << CSVFile::Rows {{"a\r\nb", "c"}};
-        QTest::newRow("open quote at end") << "a,\"b,c\nd" << ","
-                                           << CSVFile::Rows {{"a", "b,c\nd"}};
-        QTest::newRow("trailing separator") << "a," << "," << CSVFile::Rows {{"a", ""}};
+        QTest::newRow("quoted separator") << "a,\"b,c\",d"
+                                          << "," << CSVFile::Rows {{"a", "b,c", "d"}};
+        QTest::newRow("doubled quote") << "\"x\"\"y\""
+                                       << "," << CSVFile::Rows {{"x\"y"}};
+        QTest::newRow("blank line dropped") << "1,2\r\n\r\n3"
+                                            << "," << CSVFile::Rows {{"1", "2"}, {"3"}};
+        QTest::newRow("quote mid-field") << "a\"b\"c"
+                                         << "," << CSVFile::Rows {{"abc"}};
+        QTest::newRow("quoted empty line dropped") << "\"\"\nx\n"
+                                                   << "," << CSVFile::Rows {{"x"}};
+        QTest::newRow("separator only") << ";\n"
+                                        << ";" << CSVFile::Rows {{"", ""}};
+        QTest::newRow("lone CR and LF") << "a\rb\nc"
+                                        << "," << CSVFile::Rows {{"a"}, {"b"}, {"c"}};
+        QTest::newRow("quoted line break") << "\"a\r\nb\",c"
+                                           << "," << CSVFile::Rows {{"a\r\nb", "c"}};
+        QTest::newRow("open quote at end") << "a,\"b,c\nd"
+                                           << "," << CSVFile::Rows {{"a", "b,c\nd"}};
+        QTest::newRow("trailing separator") << "a,"
+                                            << "," << CSVFile::Rows {{"a", ""}};
     }
 
     void parse()
@@ -133,24 +159,29 @@ private slots:
         const QByteArray line = "T,,,,,,,9783161484100,,,";
         QTest::newRow("0 bytes") << QByteArray() << bom + header + "\n" + line + "\n";
         QTest::newRow("BOM only") << bom << bom + header + "\n" + line + "\n";
-        QTest::newRow("blank file") << QByteArray(" \n") << QByteArray(" \n") + header + "\n" + line + "\n";
-        QTest::newRow("LF, no final break") << QByteArray("Title,ISBN\nA,1")
-                                            << QByteArray("Title,ISBN\nA,1\nT,9783161484100\n");
+        QTest::newRow("blank file")
+            << QByteArray(" \n") << QByteArray(" \n") + header + "\n" + line + "\n";
+        QTest::newRow("LF, no final break")
+            << QByteArray("Title,ISBN\nA,1") << QByteArray("Title,ISBN\nA,1\nT,9783161484100\n");
         QTest::newRow("CR LF kept") << QByteArray("Title,ISBN\r\nA,1\r\n")
                                     << QByteArray("Title,ISBN\r\nA,1\r\nT,9783161484100\r\n");
-        QTest::newRow("CR LF, no final break") << QByteArray("Title,ISBN\r\nA,1")
-                                               << QByteArray("Title,ISBN\r\nA,1\r\nT,9783161484100\r\n");
-        QTest::newRow("lone CR at end") << QByteArray("Title,ISBN\rA,1\r")
-                                        << QByteArray("Title,ISBN\rA,1\rT,9783161484100\n");
+        QTest::newRow("CR LF, no final break")
+            << QByteArray("Title,ISBN\r\nA,1")
+            << QByteArray("Title,ISBN\r\nA,1\r\nT,9783161484100\r\n");
+        QTest::newRow("lone CR at end")
+            << QByteArray("Title,ISBN\rA,1\r") << QByteArray("Title,ISBN\rA,1\rT,9783161484100\n");
         QTest::newRow("BOM kept, not doubled") << bom + "Title\n" << bom + "Title\nT\n";
-        QTest::newRow("header matched loosely") << QByteArray("isbn ; Title\n")
-                                                << QByteArray("isbn ; Title\n9783161484100;T\n");
+        QTest::newRow("header matched loosely")
+            << QByteArray("isbn ; Title\n") << QByteArray("isbn ; Title\n9783161484100;T\n");
         QTest::newRow("note only") << QByteArray("Note\n") << QByteArray("Note\n\n");
         QTest::newRow("foreign columns stay empty")
-            << QByteArray("Id\tISBN\tTitle\tShelf\n") << QByteArray("Id\tISBN\tTitle\tShelf\n\t9783161484100\tT\t\n");
-        QTest::newRow("short header cuts values") << QByteArray("Title\n") << QByteArray("Title\nT\n");
-        QTest::newRow("non-breaking space trimmed") << QString("\u00A0Title\u00A0,Pages\n").toUtf8()
-                                                    << QString("\u00A0Title\u00A0,Pages\nT,\n").toUtf8();
+            << QByteArray("Id\tISBN\tTitle\tShelf\n")
+            << QByteArray("Id\tISBN\tTitle\tShelf\n\t9783161484100\tT\t\n");
+        QTest::newRow("short header cuts values")
+            << QByteArray("Title\n") << QByteArray("Title\nT\n");
+        QTest::newRow("non-breaking space trimmed")
+            << QString("\u00A0Title\u00A0,Pages\n").toUtf8()
+            << QString("\u00A0Title\u00A0,Pages\nT,\n").toUtf8();
     }
 
     void append()

@@ -95,13 +95,19 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
-        QTest::newRow("hyphens") << "978-3-16-148410-0" << "9783161484100";
-        QTest::newRow("lowercase x") << "0-8044-2957-x" << "080442957X";
-        QTest::newRow("prefix and spaces") << "ISBN 3 16 148410 X" << "316148410X";
-        QTest::newRow("no digits") << "n/a" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("hyphens") << "978-3-16-148410-0"
+                                 << "9783161484100";
+        QTest::newRow("lowercase x") << "0-8044-2957-x"
+                                     << "080442957X";
+        QTest::newRow("prefix and spaces") << "ISBN 3 16 148410 X"
+                                           << "316148410X";
+        QTest::newRow("no digits") << "n/a"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("non-ASCII digits dropped") << QString::fromUtf8("97８١") << "97";
-        QTest::newRow("ten-digit form kept") << "3-16-148410-X" << "316148410X";
+        QTest::newRow("ten-digit form kept") << "3-16-148410-X"
+                                             << "316148410X";
     }
 
     void key()

@@ -15,7 +15,8 @@ const QByteArray sheetPath = "xl/worksheets/sheet1.xml";
 
 QByteArray defaultWorkbookXML()
 {
-    return "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    return "<workbook "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
            "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 }
 
@@ -75,7 +76,8 @@ AppendResult appended(const QList<BookMetadata> &books, const QByteArray &workbo
 }
 
 // Every entry but the one named `changed` must come out exactly as it went in.
-void verifyOthersUntouched(const QByteArray &before, const QByteArray &after, const QString &changed)
+void verifyOthersUntouched(const QByteArray &before, const QByteArray &after,
+                           const QString &changed)
 {
     const auto a = ZipFile::read(before).value();
     const auto b = ZipFile::read(after).value();
@@ -113,17 +115,18 @@ private slots:
         const QByteArray before = XLSX::exportBooks(
             {book("A", "9783161484100"), book("B", "9780306406157"), book("C", "")});
         const AppendResult result = appended(
-            {book("A again", "978-3-16-148410-0"), yearBook("D", "1", 2001), book("E", "2")}, before);
+            {book("A again", "978-3-16-148410-0"), yearBook("D", "1", 2001), book("E", "2")},
+            before);
         QCOMPARE(result.added, 2);
         QCOMPARE(result.skipped, 1);
         verifyOthersUntouched(before, result.data, sheetPath);
 
         QByteArray expected = contentsOf(before, sheetPath);
         expected.replace("<dimension ref=\"A1:K4\"/>", "<dimension ref=\"A1:K6\"/>");
-        expected.replace("</sheetData>", "<row r=\"5\">" + inlineCell("A5", "D") + "<c r=\"F5\"><v>2001</v></c>"
-                                             + inlineCell("H5", "1") + "</row><row r=\"6\">"
-                                             + inlineCell("A6", "E") + inlineCell("H6", "2")
-                                             + "</row></sheetData>");
+        expected.replace("</sheetData>",
+                         "<row r=\"5\">" + inlineCell("A5", "D") + "<c r=\"F5\"><v>2001</v></c>"
+                             + inlineCell("H5", "1") + "</row><row r=\"6\">" + inlineCell("A6", "E")
+                             + inlineCell("H6", "2") + "</row></sheetData>");
         QCOMPARE(contentsOf(result.data, sheetPath), expected);
 
         if (!SheetTest::hasOpenpyxl())
@@ -185,9 +188,10 @@ wb.save(sys.argv[1])
         QCOMPARE(result.added, 1);
         QCOMPARE(result.skipped, 2);
         verifyOthersUntouched(before, result.data, sheetPath);
-        QVERIFY(contentsOf(result.data, sheetPath).contains(
-            "<row r=\"4\">" + inlineCell("B4", "9780306406157") + inlineCell("C4", "Neu &amp; &lt;frisch&gt;")
-            + "<c r=\"D4\"><v>2020</v></c></row>"));
+        QVERIFY(contentsOf(result.data, sheetPath)
+                    .contains("<row r=\"4\">" + inlineCell("B4", "9780306406157")
+                              + inlineCell("C4", "Neu &amp; &lt;frisch&gt;")
+                              + "<c r=\"D4\"><v>2020</v></c></row>"));
 
         QVERIFY(SheetTest::writeFile(path, result.data));
         const auto dump = SheetTest::python(R"(
@@ -222,46 +226,50 @@ for ws in wb.worksheets:
 
         const QByteArray bothShared = "<sst><si><t>Title</t></si><si><t>ISBN</t></si></sst>";
         QTest::newRow("shared-string header")
-            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v> 1\t</v></c></row>")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v> "
+                          "1\t</v></c></row>")
             << bothShared << 0
             << "<row r=\"2\">" + inlineCell("A2", "T") + inlineCell("B2", "9783161484100")
-                   + "</row><row r=\"3\">" + inlineCell("A3", "U") + inlineCell("B3", "1") + "</row>"
+                + "</row><row r=\"3\">" + inlineCell("A3", "U") + inlineCell("B3", "1") + "</row>"
             << QByteArray("A1:B3");
         QTest::newRow("padded header, number ISBN skipped")
-            << QByteArray("<row r=\"1\">") + inlineCell("A1", "  isbn \t") + "</row><row r=\"2\"><c r=\"A2\"><v>9783161484100</v></c></row>"
-            << QByteArray() << 1
-            << "<row r=\"3\">" + inlineCell("A3", "1") + "</row>"
+            << QByteArray("<row r=\"1\">") + inlineCell("A1", "  isbn \t")
+                + "</row><row r=\"2\"><c r=\"A2\"><v>9783161484100</v></c></row>"
+            << QByteArray() << 1 << "<row r=\"3\">" + inlineCell("A3", "1") + "</row>"
             << QByteArray("A1:A3");
         QTest::newRow("title only skips nothing")
-            << QByteArray("<row r=\"1\">") + inlineCell("A1", "Title") + "</row><row r=\"2\">" + inlineCell("A2", "9783161484100") + "</row>"
+            << QByteArray("<row r=\"1\">") + inlineCell("A1", "Title") + "</row><row r=\"2\">"
+                + inlineCell("A2", "9783161484100") + "</row>"
             << QByteArray() << 0
-            << "<row r=\"3\">" + inlineCell("A3", "T") + "</row><row r=\"4\">" + inlineCell("A4", "U") + "</row>"
+            << "<row r=\"3\">" + inlineCell("A3", "T") + "</row><row r=\"4\">"
+                + inlineCell("A4", "U") + "</row>"
             << QByteArray("A1:A4");
         QTest::newRow("rows to 7, cells to M")
             << QByteArray("<row r=\"2\">") + inlineCell("B2", "ISBN") + inlineCell("M2", "x")
-                   + "</row><row r=\"7\"><c r=\"B7\" t=\"str\"><v>1</v></c></row>"
-            << QByteArray() << 1
-            << "<row r=\"8\">" + inlineCell("B8", "9783161484100") + "</row>"
+                + "</row><row r=\"7\"><c r=\"B7\" t=\"str\"><v>1</v></c></row>"
+            << QByteArray() << 1 << "<row r=\"8\">" + inlineCell("B8", "9783161484100") + "</row>"
             << QByteArray("A1:M8");
         QTest::newRow("no references: column A, rows count on")
             << QByteArray("<row>") + inlineCell("", "ISBN").replace(" r=\"\"", "")
-                   + "</row><row><c t=\"inlineStr\"><is><t>1</t></is></c></row><row/>"
-            << QByteArray() << 1
-            << "<row r=\"4\">" + inlineCell("A4", "9783161484100") + "</row>"
+                + "</row><row><c t=\"inlineStr\"><is><t>1</t></is></c></row><row/>"
+            << QByteArray() << 1 << "<row r=\"4\">" + inlineCell("A4", "9783161484100") + "</row>"
             << QByteArray("A1:A4");
         QTest::newRow("phonetic reading left out")
-            << QByteArray("<row r=\"1\"><c r=\"C1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"C2\" t=\"s\"><v>7</v></c></row>")
-            << QByteArray("<sst><si><r><t>IS</t></r><r><t>BN</t></r><rPh><t>X</t></rPh></si></sst>") << 0
+            << QByteArray("<row r=\"1\"><c r=\"C1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c "
+                          "r=\"C2\" t=\"s\"><v>7</v></c></row>")
+            << QByteArray("<sst><si><r><t>IS</t></r><r><t>BN</t></r><rPh><t>X</t></rPh></si></sst>")
+            << 0
             << "<row r=\"3\">" + inlineCell("C3", "9783161484100") + "</row><row r=\"4\">"
-                   + inlineCell("C4", "1") + "</row>"
+                + inlineCell("C4", "1") + "</row>"
             << QByteArray("A1:C4");
-        QTest::newRow("rich inline header")
-            << QByteArray("<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><r><t>Ye</t></r><r><t>ar</t></r></is></c>"
-                          "<c r=\"A1\" t=\"inlineStr\"><is><t>Title</t></is></c></row>")
-            << QByteArray() << 0
-            << "<row r=\"2\">" + inlineCell("A2", "T") + "</row><row r=\"3\">" + inlineCell("A3", "U")
-                   + "<c r=\"B3\"><v>1999</v></c></row>"
-            << QByteArray("A1:B3");
+        QTest::newRow("rich inline header") << QByteArray(
+            "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><r><t>Ye</t></r><r><t>ar</t></r></is></c>"
+            "<c r=\"A1\" t=\"inlineStr\"><is><t>Title</t></is></c></row>")
+                                            << QByteArray() << 0
+                                            << "<row r=\"2\">" + inlineCell("A2", "T")
+                + "</row><row r=\"3\">" + inlineCell("A3", "U")
+                + "<c r=\"B3\"><v>1999</v></c></row>"
+                                            << QByteArray("A1:B3");
     }
 
     void sheets()
@@ -275,7 +283,8 @@ for ws in wb.worksheets:
         parts.sheet = sheetXML("<dimension ref=\"A1\"/>", rows);
         parts.shared = shared;
         const QByteArray before = workbookOf(parts);
-        const AppendResult result = appended({book("T", "9783161484100"), yearBook("U", "1", 1999)}, before);
+        const AppendResult result =
+            appended({book("T", "9783161484100"), yearBook("U", "1", 1999)}, before);
         QCOMPARE(result.skipped, skipped);
         QCOMPARE(result.added, 2 - skipped);
         QCOMPARE(contentsOf(result.data, sheetPath),
@@ -288,12 +297,15 @@ for ws in wb.worksheets:
         QTest::addColumn<QByteArray>("sheet");
         QTest::addColumn<QByteArray>("expectedStart");
         QTest::addColumn<QByteArray>("expectedEnd");
-        QTest::newRow("empty sheet data") << QByteArray("<worksheet><dimension ref=\"A1\"/><sheetData/></worksheet>")
-                                          << QByteArray("<worksheet><dimension ref=\"A1:K2\"/><sheetData><row r=\"1\">")
-                                          << QByteArray("</row></sheetData></worksheet>");
+        QTest::newRow("empty sheet data")
+            << QByteArray("<worksheet><dimension ref=\"A1\"/><sheetData/></worksheet>")
+            << QByteArray("<worksheet><dimension ref=\"A1:K2\"/><sheetData><row r=\"1\">")
+            << QByteArray("</row></sheetData></worksheet>");
         QTest::newRow("BOM and prefix kept, no dimension")
-            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<x:worksheet xmlns:x=\"m\">\n<sheetData></sheetData></x:worksheet>")
-            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<x:worksheet xmlns:x=\"m\">\n<sheetData><row r=\"1\">")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<x:worksheet "
+                          "xmlns:x=\"m\">\n<sheetData></sheetData></x:worksheet>")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<x:worksheet "
+                          "xmlns:x=\"m\">\n<sheetData><row r=\"1\">")
             << QByteArray("</row></sheetData></x:worksheet>");
     }
 
@@ -311,31 +323,37 @@ for ws in wb.worksheets:
         QVERIFY2(after.endsWith(expectedEnd), after);
         // An added header is not bold; the book follows in row 2.
         QVERIFY(after.contains(inlineCell("A1", "Title") + inlineCell("B1", "Subtitle")));
-        QVERIFY(after.contains("<row r=\"2\">" + inlineCell("A2", "T") + inlineCell("H2", "1") + "</row>"));
+        QVERIFY(after.contains("<row r=\"2\">" + inlineCell("A2", "T") + inlineCell("H2", "1")
+                               + "</row>"));
 
         const AppendResult none = appended({}, workbookOf(parts));
         QCOMPARE(none.added, 0);
-        QVERIFY(contentsOf(none.data, sheetPath).contains(inlineCell("K1", "Note") + "</row></sheetData>"));
+        QVERIFY(contentsOf(none.data, sheetPath)
+                    .contains(inlineCell("K1", "Note") + "</row></sheetData>"));
     }
 
     // A sheet of several megabytes is parsed in slices: characters split
     // between two slices and ISBNs near the end must still be read.
     void largeSheet()
     {
-        QByteArray rows = "<row r=\"1\">" + inlineCell("A1", "Title") + inlineCell("B1", "ISBN") + "</row>";
+        QByteArray rows =
+            "<row r=\"1\">" + inlineCell("A1", "Title") + inlineCell("B1", "ISBN") + "</row>";
         for (int r = 2; r <= 40000; ++r) {
             const QByteArray n = QByteArray::number(r);
-            rows += "<row r=\"" + n + "\">" + inlineCell("A" + n, "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" + n)
-                + "<c r=\"B" + n + "\"><v>" + n + "</v></c></row>";
+            rows += "<row r=\"" + n + "\">"
+                + inlineCell("A" + n, "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" + n) + "<c r=\"B" + n
+                + "\"><v>" + n + "</v></c></row>";
         }
         Parts parts;
         parts.sheet = sheetXML("<dimension ref=\"A1:B40000\"/>", rows);
         QVERIFY(parts.sheet.size() > 3 << 20);
-        const AppendResult result = appended({book("old", "39999"), book("new", "40001")}, workbookOf(parts));
+        const AppendResult result =
+            appended({book("old", "39999"), book("new", "40001")}, workbookOf(parts));
         QCOMPARE(result.skipped, 1);
         QCOMPARE(contentsOf(result.data, sheetPath),
                  sheetXML("<dimension ref=\"A1:B40001\"/>",
-                          rows + "<row r=\"40001\">" + inlineCell("A40001", "new") + inlineCell("B40001", "40001") + "</row>"));
+                          rows + "<row r=\"40001\">" + inlineCell("A40001", "new")
+                              + inlineCell("B40001", "40001") + "</row>"));
     }
 
     void nothingToAddKeepsBytes()
@@ -350,8 +368,10 @@ for ws in wb.worksheets:
     {
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QString>("path");
-        QTest::newRow("relative") << QByteArray("worksheets/sheet2.xml") << "xl/worksheets/sheet2.xml";
-        QTest::newRow("absolute") << QByteArray("/xl/worksheets/sheet2.xml") << "xl/worksheets/sheet2.xml";
+        QTest::newRow("relative") << QByteArray("worksheets/sheet2.xml")
+                                  << "xl/worksheets/sheet2.xml";
+        QTest::newRow("absolute") << QByteArray("/xl/worksheets/sheet2.xml")
+                                  << "xl/worksheets/sheet2.xml";
         QTest::newRow("dots not resolved") << QByteArray("../s.xml") << "xl/../s.xml";
     }
 
@@ -381,16 +401,19 @@ for ws in wb.worksheets:
 
     void readers()
     {
-        QCOMPARE(XLSX::firstSheetRelationID("<w><x:sheets><x:sheet name=\"a\" id=\"no\" q:id=\"rId7\"/>"
-                                            "<sheet r:id=\"rId1\"/></x:sheets><broken"),
-                 "rId7");
+        QCOMPARE(
+            XLSX::firstSheetRelationID("<w><x:sheets><x:sheet name=\"a\" id=\"no\" q:id=\"rId7\"/>"
+                                       "<sheet r:id=\"rId1\"/></x:sheets><broken"),
+            "rId7");
         QVERIFY(!XLSX::firstSheetRelationID("<w><sheet name=\"a\"/></w>"));
-        const auto targets = XLSX::relationshipTargets(
-            "<R><Relationship Id=\"a\" Target=\"1\"/><Other Id=\"a\" Target=\"2\"/><X Id=\"b\"/><unclosed>");
+        const auto targets =
+            XLSX::relationshipTargets("<R><Relationship Id=\"a\" Target=\"1\"/><Other Id=\"a\" "
+                                      "Target=\"2\"/><X Id=\"b\"/><unclosed>");
         QCOMPARE(targets.size(), 1);
         QCOMPARE(targets.value("a"), "2");
-        QCOMPARE(XLSX::sharedStrings("<sst><si><t>a&amp;b</t></si><si><r><t>c</t></r><rPh><t>ふ</t></rPh>"
-                                     "<r><t xml:space=\"preserve\"> d</t></r></si><si/></sst>"),
+        QCOMPARE(XLSX::sharedStrings(
+                     "<sst><si><t>a&amp;b</t></si><si><r><t>c</t></r><rPh><t>ふ</t></rPh>"
+                     "<r><t xml:space=\"preserve\"> d</t></r></si><si/></sst>"),
                  QStringList({"a&b", "c d", ""}));
     }
 
@@ -428,7 +451,9 @@ for ws in wb.worksheets:
         parts.sheet = sheetXML("", titleRow);
 
         QTest::newRow("CSV named xlsx") << QByteArray("Title,ISBN\r\nA,1\r\n") << notWorkbook;
-        QTest::newRow("legacy xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + QByteArray(4000, '\0') << notWorkbook;
+        QTest::newRow("legacy xls")
+            << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + QByteArray(4000, '\0')
+            << notWorkbook;
         QTest::newRow("truncated") << workbookOf(parts).chopped(30) << notWorkbook;
         Parts p = parts;
         p.workbook = QByteArray();
@@ -457,16 +482,21 @@ for ws in wb.worksheets:
             // Declared Latin-1, so only the UTF-8 check can refuse it.
             p.sheet = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + sheetXML("", titleRow)
                 + "<!--" + bad + "-->";
-            QTest::newRow(("sheet with " + bad.toHex()).constData()) << workbookOf(p) << notWorkbook;
+            QTest::newRow(("sheet with " + bad.toHex()).constData())
+                << workbookOf(p) << notWorkbook;
         }
         p = parts;
-        p.sheet = "<x:worksheet xmlns:x=\"m\"><x:sheetData>" + titleRow + "</x:sheetData></x:worksheet>";
+        p.sheet =
+            "<x:worksheet xmlns:x=\"m\"><x:sheetData>" + titleRow + "</x:sheetData></x:worksheet>";
         QTest::newRow("prefixed sheet data") << workbookOf(p) << notWorkbook;
         p = parts;
-        p.sheet = sheetXML("", "<row r=\"9223372036854775807\">" + inlineCell("A1", "Title") + "</row>");
+        p.sheet =
+            sheetXML("", "<row r=\"9223372036854775807\">" + inlineCell("A1", "Title") + "</row>");
         QTest::newRow("no row number left") << workbookOf(p) << notWorkbook;
         p = parts;
-        p.sheet = sheetXML("", "<row r=\"1\">" + inlineCell("A1", "Authors") + inlineCell("B1", "Note") + "</row>");
+        p.sheet = sheetXML("",
+                           "<row r=\"1\">" + inlineCell("A1", "Authors") + inlineCell("B1", "Note")
+                               + "</row>");
         QTest::newRow("no title or ISBN column") << workbookOf(p) << noColumns;
 
         QList<ZipFile::Entry> entries = ZipFile::read(workbookOf(parts)).value();
@@ -489,10 +519,11 @@ for ws in wb.worksheets:
         QCOMPARE(XLSX::Failure::notWorkbook().description(),
                  "That isn't an Excel workbook (.xlsx) that Varnelo can read. Older .xls files and "
                  "password-protected files can't be used.");
-        QCOMPARE(XLSX::Failure::noColumns().description(),
-                 QString::fromUtf8("The first sheet doesn't have Varnelo's columns (Title, Authors, "
-                                   "ISBN\u2026). Choose a file exported from Varnelo, or an empty "
-                                   "workbook."));
+        QCOMPARE(
+            XLSX::Failure::noColumns().description(),
+            QString::fromUtf8("The first sheet doesn't have Varnelo's columns (Title, Authors, "
+                              "ISBN\u2026). Choose a file exported from Varnelo, or an empty "
+                              "workbook."));
     }
 };
 

@@ -84,7 +84,9 @@ private slots:
         QCOMPARE(ZipFile::crc32("123456789"), 0xCBF43926u);
         QCOMPARE(ZipFile::crc32(""), 0u);
         const QByteArray data = QByteArray(5000, 'q') + "tail";
-        QCOMPARE(ZipFile::crc32(data), std::uint32_t(::crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))));
+        QCOMPARE(ZipFile::crc32(data),
+                 std::uint32_t(::crc32(0, reinterpret_cast<const Bytef *>(data.constData()),
+                                       uInt(data.size()))));
     }
 
     void dosDateTime_data()
@@ -92,11 +94,16 @@ private slots:
         QTest::addColumn<QDateTime>("local");
         QTest::addColumn<int>("time");
         QTest::addColumn<int>("date");
-        QTest::newRow("example") << QDateTime(QDate(2026, 12, 15), QTime(14, 37, 58)) << 0x74BD << 0x5D8F;
-        QTest::newRow("odd second halves down") << QDateTime(QDate(1980, 1, 1), QTime(0, 0, 59)) << 29 << 0x21;
-        QTest::newRow("last year that fits") << QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58)) << 0xBF7D << 0xFF9F;
-        QTest::newRow("later years clamp") << QDateTime(QDate(2300, 6, 2), QTime(1, 2, 4)) << 0x0842 << 0xFEC2;
-        QTest::newRow("earlier years give 0") << QDateTime(QDate(1970, 6, 2), QTime(0, 0)) << 0 << 0x00C2;
+        QTest::newRow("example") << QDateTime(QDate(2026, 12, 15), QTime(14, 37, 58)) << 0x74BD
+                                 << 0x5D8F;
+        QTest::newRow("odd second halves down")
+            << QDateTime(QDate(1980, 1, 1), QTime(0, 0, 59)) << 29 << 0x21;
+        QTest::newRow("last year that fits")
+            << QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58)) << 0xBF7D << 0xFF9F;
+        QTest::newRow("later years clamp")
+            << QDateTime(QDate(2300, 6, 2), QTime(1, 2, 4)) << 0x0842 << 0xFEC2;
+        QTest::newRow("earlier years give 0")
+            << QDateTime(QDate(1970, 6, 2), QTime(0, 0)) << 0 << 0x00C2;
     }
 
     void dosDateTime()
@@ -143,8 +150,9 @@ private slots:
 
     void roundTrip()
     {
-        const QList<ZipFile::Entry> written {ZipFile::Entry("[Content_Types].xml", QByteArray(300, 'c'), stamp),
-                                             ZipFile::Entry("dir/名前.bin", "\x01\x02", {1, 2})};
+        const QList<ZipFile::Entry> written {
+            ZipFile::Entry("[Content_Types].xml", QByteArray(300, 'c'), stamp),
+            ZipFile::Entry("dir/名前.bin", "\x01\x02", {1, 2})};
         const auto read = ZipFile::read(ZipFile::write(written));
         QVERIFY(read);
         QCOMPARE(read->size(), 2);
@@ -168,9 +176,10 @@ private slots:
             QSKIP("unzip is not installed");
         QTemporaryDir dir;
         const QString path = dir.filePath("t.zip");
-        QVERIFY(SheetTest::writeFile(path, ZipFile::write({ZipFile::Entry("a/ü.txt", QByteArray(4000, 'u')),
-                                                           ZipFile::Entry("b", "1"),
-                                                           ZipFile::Entry("empty", "")})));
+        QVERIFY(SheetTest::writeFile(
+            path,
+            ZipFile::write({ZipFile::Entry("a/ü.txt", QByteArray(4000, 'u')),
+                            ZipFile::Entry("b", "1"), ZipFile::Entry("empty", "")})));
         const auto result = SheetTest::run("unzip", {"-t", path});
         QVERIFY2(result.exitCode == 0, result.out + result.err);
     }
@@ -229,31 +238,44 @@ private slots:
         QTest::newRow("21 bytes") << QByteArray(21, '\0');
         QTest::newRow("cut in directory") << good.left(120) + good.right(22);
         QTest::newRow("no end record") << good.left(160);
-        a = good; a[67] = 'X';
+        a = good;
+        a[67] = 'X';
         QTest::newRow("directory signature") << a;
-        a = good; a[33] = 'X';
+        a = good;
+        a[33] = 'X';
         QTest::newRow("local signature") << a;
-        a = good; put16(a, 67 + 8, 0x0801);
+        a = good;
+        put16(a, 67 + 8, 0x0801);
         QTest::newRow("encrypted") << a;
-        a = good; put16(a, 161 + 10, 0xFFFF);
+        a = good;
+        put16(a, 161 + 10, 0xFFFF);
         QTest::newRow("ZIP64 entry count") << a;
-        a = good; put32(a, 161 + 16, 0xFFFFFFFF);
+        a = good;
+        put32(a, 161 + 16, 0xFFFFFFFF);
         QTest::newRow("ZIP64 directory offset") << a;
-        a = good; put32(a, 161 + 16, 0xFFFFFFF0);
+        a = good;
+        put32(a, 161 + 16, 0xFFFFFFF0);
         QTest::newRow("directory offset wraps") << a;
-        a = good; put16(a, 161 + 10, 3);
+        a = good;
+        put16(a, 161 + 10, 3);
         QTest::newRow("more entries than headers") << a;
-        a = good; put32(a, 114 + 42, 0xFFFFFFF0);
+        a = good;
+        put32(a, 114 + 42, 0xFFFFFFF0);
         QTest::newRow("local offset wraps") << a;
-        a = good; put32(a, 114 + 42, 160);
+        a = good;
+        put32(a, 114 + 42, 160);
         QTest::newRow("local header cut") << a;
-        a = good; put32(a, 114 + 20, 0xFFFFFFF0);
+        a = good;
+        put32(a, 114 + 20, 0xFFFFFFF0);
         QTest::newRow("compressed size wraps") << a;
-        a = good; put32(a, 114 + 20, 200);
+        a = good;
+        put32(a, 114 + 20, 200);
         QTest::newRow("data past end") << a;
-        a = good; put16(a, 114 + 28, 0xFFF0);
+        a = good;
+        put16(a, 114 + 28, 0xFFF0);
         QTest::newRow("name past end") << a;
-        a = good; a[114 + 46] = '\xFF';
+        a = good;
+        a[114 + 46] = '\xFF';
         QTest::newRow("name not UTF-8") << a;
     }
 
@@ -272,10 +294,12 @@ private slots:
         QTest::newRow("exact size") << deflated(stream, 1200) << true;
         QTest::newRow("longer stream is cut") << deflated(stream, 1000) << true;
         QTest::newRow("stream ends short") << deflated(stream, 1201) << false;
-        QTest::newRow("stream truncated") << deflated(stream.left(stream.size() / 2), 1200) << false;
+        QTest::newRow("stream truncated")
+            << deflated(stream.left(stream.size() / 2), 1200) << false;
         QTest::newRow("not deflate") << deflated(QByteArray(64, '\xFF'), 100) << false;
         QTest::newRow("size beyond cap") << deflated(stream, 300'000'000) << false;
-        QTest::newRow("size no stream could reach") << deflated(QByteArray(1024, '\0'), 200'000'000) << false;
+        QTest::newRow("size no stream could reach")
+            << deflated(QByteArray(1024, '\0'), 200'000'000) << false;
         ZipFile::Entry bzip = deflated(text, 1200);
         bzip.method = 12;
         QTest::newRow("unknown method") << bzip << false;
