@@ -373,6 +373,30 @@ std::optional<QByteArray> editedSheet(QByteArray sheet, const QString &rows,
     return sheet;
 }
 
+// The rows for the books (after a header row for an empty sheet), numbered on
+// from n; n ends at the last row written.
+QString newRowsXML(const Placement &place, const QList<const BookMetadata *> &books,
+                   std::int64_t &n)
+{
+    QString rows;
+    if (place.writeHeader) {
+        QList<std::pair<std::int64_t, std::optional<Cell>>> header;
+        for (qsizetype i = 0; i < exportColumnTitles().size(); ++i)
+            header.append({i, TextCell {exportColumnTitles()[i]}});
+        rows += rowXML(header, ++n, std::nullopt);
+    }
+    for (const BookMetadata *book : books) {
+        const Row cells = XLSX::cells(*book);
+        QList<std::pair<std::int64_t, std::optional<Cell>>> pairs;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (place.columns[i] >= 0)
+                pairs.append({place.columns[i], cells[i]});
+        }
+        rows += rowXML(pairs, ++n, std::nullopt);
+    }
+    return rows;
+}
+
 } // namespace
 
 QString Failure::description() const
@@ -517,25 +541,10 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books,
     if (std::int64_t last = 0; __builtin_add_overflow(scan.lastRow, newRows, &last))
         return Failure::notWorkbook();
     std::int64_t n = scan.lastRow;
-    QString rows;
-    if (place->writeHeader) {
-        QList<std::pair<std::int64_t, std::optional<Cell>>> header;
-        for (qsizetype i = 0; i < exportColumnTitles().size(); ++i)
-            header.append({i, TextCell {exportColumnTitles()[i]}});
-        rows += rowXML(header, ++n, std::nullopt);
-    }
+    const QString rows = newRowsXML(*place, toAdd, n);
     std::int64_t lastColumn = scan.lastColumn;
     for (const std::int64_t column : place->columns)
         lastColumn = std::max(lastColumn, column);
-    for (const BookMetadata *book : toAdd) {
-        const Row cells = XLSX::cells(*book);
-        QList<std::pair<std::int64_t, std::optional<Cell>>> pairs;
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (place->columns[i] >= 0)
-                pairs.append({place->columns[i], cells[i]});
-        }
-        rows += rowXML(pairs, ++n, std::nullopt);
-    }
 
     const std::optional<QByteArray> edited = editedSheet(std::move(*sheet), rows, lastColumn, n);
     if (!edited)
