@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 
 #include <chrono>
 
@@ -217,21 +218,23 @@ void ScanSession::startLookup(const QString &isbn, bool announce)
         Qt::QueuedConnection);
 }
 
+// The answer is taken through a watcher owned by the session: it delivers on
+// the session's thread and goes with the session, whereas a continuation
+// with a context (QFuture::then) asserts when the context is gone first.
 void ScanSession::lookUp(const QString &isbn, bool announce, std::uint64_t started)
 {
-    m_lookupService.lookup(isbn)
-        .then(this,
-              [this, isbn, announce, started](const QFuture<BookLookup::Result> &answer) {
-                  // A future that ends with an exception or without a result
-                  // carries no answer, like a cancelled one.
-                  if (answer.resultCount() == 0)
-                      finishStoppedLookup(isbn, announce, started);
-                  else
-                      finishLookup(isbn, announce, started, answer.result());
-              })
-        .onCanceled(this, [this, isbn, announce, started] {
+    auto *watcher = new QFutureWatcher<BookLookup::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [=, this] {
+        watcher->deleteLater();
+        // A cancelled future, or one that ends with an exception or without
+        // a result, carries no answer.
+        const QFuture<BookLookup::Result> answer = watcher->future();
+        if (answer.resultCount() == 0)
             finishStoppedLookup(isbn, announce, started);
-        });
+        else
+            finishLookup(isbn, announce, started, answer.result());
+    });
+    watcher->setFuture(m_lookupService.lookup(isbn));
 }
 
 void ScanSession::finishLookup(const QString &isbn, bool announce, std::uint64_t started,

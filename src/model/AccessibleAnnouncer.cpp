@@ -1,16 +1,14 @@
-#include "Announcer.h"
+#include "AccessibleAnnouncer.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QGuiApplication>
-#include <QPointer>
-
-#include <deque>
 
 namespace {
 
-// A hidden object that stands for one announcement: the screen reader sees an
-// alert (important) or a notification whose name is the text to speak.
+constexpr size_t keptObjects = 8;
+
+// A hidden object that stands for one announcement.
 class AnnouncementObject final : public QObject
 {
 public:
@@ -23,6 +21,8 @@ public:
     const int priority;
 };
 
+// What the screen reader sees of an announcement: an alert or a notification
+// named by the text, a childless child of the application.
 class AnnouncementAccessible final : public QAccessibleObject
 {
 public:
@@ -53,48 +53,45 @@ private:
     }
 };
 
-// Posts each announcement as a fresh accessible object, so that no screen
-// reader answers from a cached name, and keeps the latest few alive long
-// enough for the screen reader to ask for their names.
-class AccessibilityAnnouncer final : public Announcer
-{
-public:
-    void post(const QString &text, int priority) override
-    {
-        // Without a GUI application there is no accessibility bridge, and
-        // while no assistive technology listens the bridge is inactive.
-        auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        if (!app || !QAccessible::isActive())
-            return;
-        auto *object = new AnnouncementObject(text, priority, app);
-        QAccessible::registerAccessibleInterface(new AnnouncementAccessible(object));
-        QAccessibleEvent named(object, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&named);
-        QAccessibleEvent shown(object, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
-        keep(object);
-    }
-
-private:
-    static constexpr size_t kept = 8;
-
-    void keep(QObject *object)
-    {
-        m_recent.emplace_back(object);
-        while (m_recent.size() > kept) {
-            delete m_recent.front().data();
-            m_recent.pop_front();
-        }
-    }
-
-    std::deque<QPointer<QObject>> m_recent;
-};
-
 } // namespace
+
+AccessibleAnnouncer::AccessibleAnnouncer()
+    : AccessibleAnnouncer(QAccessible::isActive, QAccessible::updateAccessibility)
+{
+}
+
+AccessibleAnnouncer::AccessibleAnnouncer(IsActive isActive, Deliver deliver)
+    : m_isActive(std::move(isActive)), m_deliver(std::move(deliver))
+{
+}
+
+void AccessibleAnnouncer::post(const QString &text, int priority)
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || !m_isActive())
+        return;
+    // A fresh object each time, so no screen reader answers from a cached name.
+    auto *object = new AnnouncementObject(text, priority, app);
+    QAccessible::registerAccessibleInterface(new AnnouncementAccessible(object));
+    QAccessibleEvent named(object, QAccessible::NameChanged);
+    m_deliver(&named);
+    QAccessibleEvent shown(object, QAccessible::ObjectShow);
+    m_deliver(&shown);
+    keep(object);
+}
+
+void AccessibleAnnouncer::keep(QObject *object)
+{
+    m_recent.emplace_back(object);
+    while (m_recent.size() > keptObjects) {
+        delete m_recent.front().data();
+        m_recent.pop_front();
+    }
+}
 
 Announcer &defaultAnnouncer()
 {
-    static AccessibilityAnnouncer announcer;
+    static AccessibleAnnouncer announcer;
     return announcer;
 }
 
