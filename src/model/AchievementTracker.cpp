@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 
 using nlohmann::json;
 
@@ -50,6 +51,28 @@ std::optional<std::set<std::string>> digestsFromJSON(const QByteArray &bytes)
         digests.insert(element.get<std::string>());
     }
     return digests;
+}
+
+// The compact JSON array of the digests, in the set's (ascending) order.
+QByteArray encodeDigests(const std::set<std::string> &digests)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(digests.size() * 67 + 2));
+    bytes.append('[');
+    for (const std::string &digest : digests) {
+        if (bytes.size() > 1)
+            bytes.append(',');
+        // Our digests need no escaping; a string read from an older log may.
+        const bool plain = std::all_of(digest.begin(), digest.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+        });
+        if (plain)
+            bytes.append('"').append(digest.data(), qsizetype(digest.size())).append('"');
+        else
+            bytes.append(json(digest).dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+    bytes.append(']');
+    return bytes;
 }
 
 } // namespace
@@ -162,16 +185,12 @@ void AchievementTracker::save()
 {
     if (!m_logPath)
         return;
-    json array = json::array();
-    for (const std::string &digest : m_hashes)
-        array.push_back(digest);
-    // Replacing a broken sequence rather than throwing keeps the save silent.
-    const std::string text = array.dump(-1, ' ', false, json::error_handler_t::replace);
+    const QByteArray bytes = encodeDigests(m_hashes);
     if (m_logUnreadable) {
         StateFile::setAside(*m_logPath);
         m_logUnreadable = false;
     }
-    StateFile::writeAtomically(*m_logPath, QByteArray::fromStdString(text));
+    StateFile::writeAtomically(*m_logPath, bytes);
 }
 
 void AchievementTracker::setCount(std::int64_t count)

@@ -182,6 +182,16 @@ private Q_SLOTS:
         QCOMPARE(tracker.hashes().size(), size_t(1));
     }
 
+    void foreignLogStringsAreKeptEscaped()
+    {
+        write(logPath(), "[\"zz\\\"\\u00e9\", \"a\"]");
+        AchievementTracker tracker(logPath(), {});
+        QCOMPARE(tracker.count(), 2);
+        tracker.record({u"0306406152"_qs});
+        QCOMPARE(readAll(logPath()),
+                 ("[\"" + digest0306406157 + "\",\"a\",\"zz\\\"é\"]").toUtf8());
+    }
+
     void unreadableLogIsSetAsideOnFirstWrite_data()
     {
         QTest::addColumn<QByteArray>("content");
