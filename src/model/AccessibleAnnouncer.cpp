@@ -13,9 +13,10 @@ class AnnouncementObject final : public QObject
 {
 public:
     AnnouncementObject(QString text, int priority, QObject *parent)
-        : QObject(parent), text(std::move(text)), priority(priority)
-    {
-    }
+        : QObject(parent)
+        , text(std::move(text))
+        , priority(priority)
+    { }
 
     const QString text;
     const int priority;
@@ -26,7 +27,9 @@ public:
 class AnnouncementAccessible final : public QAccessibleObject
 {
 public:
-    explicit AnnouncementAccessible(AnnouncementObject *object) : QAccessibleObject(object) { }
+    explicit AnnouncementAccessible(AnnouncementObject *object)
+        : QAccessibleObject(object)
+    { }
 
     QAccessible::Role role() const override
     {
@@ -57,13 +60,12 @@ private:
 
 AccessibleAnnouncer::AccessibleAnnouncer()
     : AccessibleAnnouncer(QAccessible::isActive, QAccessible::updateAccessibility)
-{
-}
+{ }
 
 AccessibleAnnouncer::AccessibleAnnouncer(IsActive isActive, Deliver deliver)
-    : m_isActive(std::move(isActive)), m_deliver(std::move(deliver))
-{
-}
+    : m_isActive(std::move(isActive))
+    , m_deliver(std::move(deliver))
+{ }
 
 void AccessibleAnnouncer::post(const QString &text, int priority)
 {

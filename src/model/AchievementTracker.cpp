@@ -103,7 +103,9 @@ std::optional<Rank::File> Rank::File::fromJSON(const QByteArray &bytes)
 
 AchievementTracker::AchievementTracker(std::optional<QString> logPath, QList<Rank> ranks,
                                        QObject *parent)
-    : QObject(parent), m_logPath(std::move(logPath)), m_ranks(std::move(ranks))
+    : QObject(parent)
+    , m_logPath(std::move(logPath))
+    , m_ranks(std::move(ranks))
 {
     readLog();
     m_count = std::int64_t(m_hashes.size());

@@ -42,8 +42,7 @@ ScanSession::ScanSession(std::optional<QString> storePath, AchievementTracker *a
                          BookLookupService &lookupService, QObject *parent)
     : ScanSession(std::move(storePath), achievements, lookupService, defaultAnnouncer(), nullptr,
                   parent)
-{
-}
+{ }
 
 void ScanSession::loadStore()
 {

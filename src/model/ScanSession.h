@@ -44,8 +44,8 @@ public:
     // up again; the tracker, when given, is not owned. A null clock means the
     // system clock.
     ScanSession(std::optional<QString> storePath, AchievementTracker *achievements,
-                BookLookupService &lookupService, Announcer &announcer,
-                Clock *clock = nullptr, QObject *parent = nullptr);
+                BookLookupService &lookupService, Announcer &announcer, Clock *clock = nullptr,
+                QObject *parent = nullptr);
     ScanSession(std::optional<QString> storePath, AchievementTracker *achievements,
                 BookLookupService &lookupService, QObject *parent = nullptr);
 

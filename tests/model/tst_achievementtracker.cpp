@@ -11,8 +11,10 @@
 namespace {
 
 // Digests computed independently (Python's hashlib over the salt + ISBN-13).
-const QString digest0306406157 = u"1d16702a2a6499e4ce64aef305cf66df4648b740c61c543f1b29be3382ff4a90"_qs;
-const QString digest0804429573 = u"6489122ef9a60d0230461e1144939693b745b1962605237c096bee8922c707f0"_qs;
+const QString digest0306406157 =
+    u"1d16702a2a6499e4ce64aef305cf66df4648b740c61c543f1b29be3382ff4a90"_qs;
+const QString digest0804429573 =
+    u"6489122ef9a60d0230461e1144939693b745b1962605237c096bee8922c707f0"_qs;
 
 // The i-th of a series of distinct valid ISBN-13s.
 QString isbn(int i)
@@ -175,8 +177,8 @@ private Q_SLOTS:
 
     void repeatedDigestsInLogCountOnce()
     {
-        write(logPath(), "[\"" + digest0306406157.toUtf8() + "\",\"" + digest0306406157.toUtf8()
-                             + "\"]");
+        write(logPath(),
+              "[\"" + digest0306406157.toUtf8() + "\",\"" + digest0306406157.toUtf8() + "\"]");
         AchievementTracker tracker(logPath(), {});
         QCOMPARE(tracker.count(), 1);
         QCOMPARE(tracker.hashes().size(), size_t(1));
@@ -188,8 +190,7 @@ private Q_SLOTS:
         AchievementTracker tracker(logPath(), {});
         QCOMPARE(tracker.count(), 2);
         tracker.record({u"0306406152"_qs});
-        QCOMPARE(readAll(logPath()),
-                 ("[\"" + digest0306406157 + "\",\"a\",\"zz\\\"é\"]").toUtf8());
+        QCOMPARE(readAll(logPath()), ("[\"" + digest0306406157 + "\",\"a\",\"zz\\\"é\"]").toUtf8());
     }
 
     void unreadableLogIsSetAsideOnFirstWrite_data()
@@ -211,6 +212,7 @@ private Q_SLOTS:
         tracker.record({u"0306406152"_qs});
         QCOMPARE(tracker.count(), 1);
         QCOMPARE(readAll(logPath()), ("[\"" + digest0306406157 + "\"]").toUtf8());
+        QVERIFY(QFile::exists(logPath() + u".unreadable"_qs));
         QCOMPARE(readAll(logPath() + u".unreadable"_qs), content);
 
         // Later writes do not move the good log aside again.

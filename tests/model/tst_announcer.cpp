@@ -27,12 +27,14 @@ class TestAnnouncer : public QObject
 
     AccessibleAnnouncer listened()
     {
-        return AccessibleAnnouncer([] { return true; }, [this](QAccessibleEvent *event) {
-            QAccessibleInterface *iface = event->accessibleInterface();
-            QVERIFY(iface);
-            m_delivered.append({event->type(), iface->role(), iface->text(QAccessible::Name),
-                                iface->parent()});
-        });
+        return AccessibleAnnouncer([] { return true; },
+                                   [this](QAccessibleEvent *event) {
+                                       QAccessibleInterface *iface = event->accessibleInterface();
+                                       QVERIFY(iface);
+                                       m_delivered.append({event->type(), iface->role(),
+                                                           iface->text(QAccessible::Name),
+                                                           iface->parent()});
+                                   });
     }
 
 private Q_SLOTS:
@@ -64,7 +66,8 @@ private Q_SLOTS:
         QTest::newRow("medium") << u"Wegmarken: Eine Einführung"_qs << false
                                 << int(QAccessible::Notification);
         QTest::newRow("high") << u"Already scanned"_qs << true << int(QAccessible::AlertMessage);
-        QTest::newRow("empty text as it is") << QString() << false << int(QAccessible::Notification);
+        QTest::newRow("empty text as it is")
+            << QString() << false << int(QAccessible::Notification);
     }
     void postsNamedAlertOrNotification()
     {

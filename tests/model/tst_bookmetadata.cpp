@@ -54,13 +54,13 @@ private Q_SLOTS:
         QTest::newRow("tab does not split") << u"Jane\tDoe"_qs << QString() << u"Jane\tDoe"_qs;
         QTest::newRow("nbsp trimmed, not split")
             << u"\u00a0Jane\u00a0Doe\u00a0"_qs << QString() << u"Jane\u00a0Doe"_qs;
-        QTest::newRow("thin space inside") << u"Jane\u2009Q. Doe"_qs << u"Jane\u2009Q."_qs
-                                           << u"Doe"_qs;
+        QTest::newRow("thin space inside")
+            << u"Jane\u2009Q. Doe"_qs << u"Jane\u2009Q."_qs << u"Doe"_qs;
         QTest::newRow("tabs around comma") << u"\tDoe\t,\tJane\t"_qs << u"Jane"_qs << u"Doe"_qs;
         QTest::newRow("line break kept") << u"Jane Doe\n"_qs << u"Jane"_qs << u"Doe\n"_qs;
         QTest::newRow("line break is no blank") << u"\nDoe"_qs << QString() << u"\nDoe"_qs;
-        QTest::newRow("line separator kept") << u"Doe,\u2028Jane"_qs << u"\u2028Jane"_qs
-                                             << u"Doe"_qs;
+        QTest::newRow("line separator kept")
+            << u"Doe,\u2028Jane"_qs << u"\u2028Jane"_qs << u"Doe"_qs;
     }
     void authorParsing()
     {
@@ -80,8 +80,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << std::optional<QString>(QString()) << u"Wegmarken"_qs;
         QTest::newRow("subtitle") << std::optional<QString>(u"Eine Einführung"_qs)
                                   << u"Wegmarken: Eine Einführung"_qs;
-        QTest::newRow("one blank counts") << std::optional<QString>(u" "_qs)
-                                          << u"Wegmarken:  "_qs;
+        QTest::newRow("one blank counts") << std::optional<QString>(u" "_qs) << u"Wegmarken:  "_qs;
     }
     void fullTitle()
     {
@@ -103,16 +102,18 @@ private Q_SLOTS:
         BookMetadata empties = minimal;
         empties.subtitle = QString();
         empties.note = QString();
-        QCOMPARE(QString::fromStdString(BookJSON::toJSON(empties).dump()),
-                 uR"({"title":"","subtitle":"","authors":[],"isbn":"9780306406157","tags":[],"note":""})"_qs);
+        QCOMPARE(
+            QString::fromStdString(BookJSON::toJSON(empties).dump()),
+            uR"({"title":"","subtitle":"","authors":[],"isbn":"9780306406157","tags":[],"note":""})"_qs);
 
-        QCOMPARE(QString::fromStdString(BookJSON::toJSON(fullRecord()).dump()),
-                 uR"({"title":"Wegmarken","subtitle":"Eine Einführung","authors":[)"
-                 uR"({"givenName":"Martin","familyName":"Heidegger"},)"
-                 uR"({"givenName":"","familyName":"Klostermann"}],"publisher":"Klostermann",)"
-                 uR"("place":"Frankfurt am Main","publicationYear":1967,"numberOfPages":"vi, 398 S.",)"
-                 uR"("isbn":"9783465034019","url":"https://example.org/b/1",)"
-                 uR"("tags":["Philosophie","Ontologie"],"note":"Source: test"})"_qs);
+        QCOMPARE(
+            QString::fromStdString(BookJSON::toJSON(fullRecord()).dump()),
+            uR"({"title":"Wegmarken","subtitle":"Eine Einführung","authors":[)"
+            uR"({"givenName":"Martin","familyName":"Heidegger"},)"
+            uR"({"givenName":"","familyName":"Klostermann"}],"publisher":"Klostermann",)"
+            uR"("place":"Frankfurt am Main","publicationYear":1967,"numberOfPages":"vi, 398 S.",)"
+            uR"("isbn":"9783465034019","url":"https://example.org/b/1",)"
+            uR"("tags":["Philosophie","Ontologie"],"note":"Source: test"})"_qs);
     }
 
     void jsonRoundTrip()
@@ -135,8 +136,8 @@ private Q_SLOTS:
         QTest::newRow("keys in any order")
             << QByteArray(R"({"tags":[],"isbn":"1","authors":[],"title":"T"})") << true;
         QTest::newRow("unknown keys ignored") << with(R"("colour":{"a":[1]})") << true;
-        QTest::newRow("null optionals") << with(R"("subtitle":null,"publicationYear":null,"note":null)")
-                                        << true;
+        QTest::newRow("null optionals")
+            << with(R"("subtitle":null,"publicationYear":null,"note":null)") << true;
         QTest::newRow("no tags") << QByteArray(R"({"title":"T","authors":[],"isbn":"1"})") << false;
         QTest::newRow("no title") << QByteArray(R"({"authors":[],"isbn":"1","tags":[]})") << false;
         QTest::newRow("null title")
@@ -148,10 +149,9 @@ private Q_SLOTS:
         QTest::newRow("author without family")
             << QByteArray(R"({"title":"T","authors":[{"givenName":"A"}],"isbn":"1","tags":[]})")
             << false;
-        QTest::newRow("author null family")
-            << QByteArray(
-                   R"({"title":"T","authors":[{"givenName":"A","familyName":null}],"isbn":"1","tags":[]})")
-            << false;
+        QTest::newRow("author null family") << QByteArray(
+            R"({"title":"T","authors":[{"givenName":"A","familyName":null}],"isbn":"1","tags":[]})")
+                                            << false;
         QTest::newRow("author as string")
             << QByteArray(R"({"title":"T","authors":["A B"],"isbn":"1","tags":[]})") << false;
         QTest::newRow("number tag")
@@ -159,8 +159,8 @@ private Q_SLOTS:
         QTest::newRow("number subtitle") << with(R"("subtitle":5)") << false;
         QTest::newRow("float year") << with(R"("publicationYear":1967.0)") << false;
         QTest::newRow("text year") << with(R"("publicationYear":"1967")") << false;
-        QTest::newRow("year beyond 64 bits") << with(R"("publicationYear":18446744073709551615)")
-                                             << false;
+        QTest::newRow("year beyond 64 bits")
+            << with(R"("publicationYear":18446744073709551615)") << false;
         QTest::newRow("number pages") << with(R"("numberOfPages":398)") << false;
         QTest::newRow("array") << QByteArray("[]") << false;
     }

@@ -76,7 +76,9 @@ class StoppingService final : public BookLookupService
 {
 public:
     enum class Way { cancelled, abandoned, noResult, exception };
-    explicit StoppingService(Way way) : m_way(way) { }
+    explicit StoppingService(Way way)
+        : m_way(way)
+    { }
 
     QFuture<BookLookup::Result> lookup(const QString &) override
     {
@@ -186,8 +188,7 @@ private Q_SLOTS:
     {
         auto s = session();
         QCOMPARE(s->add(u"9780306406158"_qs), ScanSession::AddResult::added());
-        QCOMPARE(s->add(u"978-0306406158"_qs),
-                 ScanSession::AddResult::duplicate(s->books()[0].id));
+        QCOMPARE(s->add(u"978-0306406158"_qs), ScanSession::AddResult::duplicate(s->books()[0].id));
         QCOMPARE(s->add(u"9780306406159"_qs), ScanSession::AddResult::added());
         QCOMPARE(m_tracker->count(), 0); // no ISBN-13: nothing to count
     }
@@ -205,8 +206,8 @@ private Q_SLOTS:
             "catalogues cover English, Japanese, German, French and Spanish books best."_qs;
         QTest::newRow("found") << english13 << found(wegmarken()) << true << QString()
                                << u"Wegmarken: Eine Einführung"_qs << 50;
-        QTest::newRow("region hint") << korean << BookLookup::Result() << false << koreanHint
-                                     << koreanHint << 90;
+        QTest::newRow("region hint")
+            << korean << BookLookup::Result() << false << koreanHint << koreanHint << 90;
         QTest::newRow("not found, ISBN-10 text")
             << english10 << BookLookup::Result() << false << u"No match found"_qs
             << u"No details found for 0306406152"_qs << 50;

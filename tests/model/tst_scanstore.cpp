@@ -53,12 +53,13 @@ private Q_SLOTS:
         };
         ScanStore::save(books, path());
         const QByteArray bytes = readAll(path());
-        QCOMPARE(bytes,
-                 QByteArray(R"([{"id":"6F1C2A4E-8B3D-4C5F-9A7E-1D2B3C4D5E6F","isbn":"9783465034019",)"
-                            R"("metadata":{"title":"Wegmarken","authors":[{"givenName":"Martin",)"
-                            R"("familyName":"Heidegger"}],"publicationYear":1967,)"
-                            R"("isbn":"9783465034019","tags":[]}},)"
-                            R"({"id":"A0B1C2D3-E4F5-4A6B-8C7D-9E0F1A2B3C4D","isbn":"0306406152"}])"));
+        QCOMPARE(
+            bytes,
+            QByteArray(R"([{"id":"6F1C2A4E-8B3D-4C5F-9A7E-1D2B3C4D5E6F","isbn":"9783465034019",)"
+                       R"("metadata":{"title":"Wegmarken","authors":[{"givenName":"Martin",)"
+                       R"("familyName":"Heidegger"}],"publicationYear":1967,)"
+                       R"("isbn":"9783465034019","tags":[]}},)"
+                       R"({"id":"A0B1C2D3-E4F5-4A6B-8C7D-9E0F1A2B3C4D","isbn":"0306406152"}])"));
 
         const ScanStore::Loaded loaded = ScanStore::read(path());
         QVERIFY(!loaded.unreadable);
