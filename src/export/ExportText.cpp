@@ -9,25 +9,25 @@ bool isXMLInvalid(char16_t unit)
     return unit == 0xFFFE || unit == 0xFFFF;
 }
 
-// Length of the valid piece starting at i: 2 for a surrogate pair, 1 for a
-// character XML accepts, 0 for one it does not.
-qsizetype validLengthAt(const QString &text, qsizetype i)
+// Length of the piece starting at i that stays: 2 for a surrogate pair, 1 for
+// a kept character, 0 for an unpaired surrogate or a dropped character.
+qsizetype keptLengthAt(const QString &text, qsizetype i, bool (*dropped)(char16_t))
 {
     const char16_t unit = text[i].unicode();
     if (QChar::isHighSurrogate(unit))
         return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 0;
-    if (QChar::isLowSurrogate(unit) || isXMLInvalid(unit))
+    if (QChar::isLowSurrogate(unit) || dropped(unit))
         return 0;
     return 1;
 }
 
 } // namespace
 
-QString ExportService::removingInvalidXMLCharacters(const QString &text)
+QString ExportText::removing(const QString &text, bool (*dropped)(char16_t))
 {
     qsizetype i = 0;
     while (i < text.size()) {
-        const qsizetype length = validLengthAt(text, i);
+        const qsizetype length = keptLengthAt(text, i, dropped);
         if (length == 0)
             break;
         i += length;
@@ -38,11 +38,16 @@ QString ExportService::removingInvalidXMLCharacters(const QString &text)
     QString kept = text.left(i);
     kept.reserve(text.size());
     while (i < text.size()) {
-        const qsizetype length = validLengthAt(text, i);
+        const qsizetype length = keptLengthAt(text, i, dropped);
         kept.append(text.constData() + i, length);
         i += length == 0 ? 1 : length;
     }
     return kept;
+}
+
+QString ExportService::removingInvalidXMLCharacters(const QString &text)
+{
+    return ExportText::removing(text, isXMLInvalid);
 }
 
 QString ExportService::xmlEscaped(const QString &text)

@@ -30,6 +30,10 @@ inline bool isCorporate(const AuthorName &author)
 
 QString decimal(std::int64_t number);
 
+// The text without unpaired surrogates and without the BMP characters for
+// which dropped is true; surrogate pairs always stay.
+QString removing(const QString &text, bool (*dropped)(char16_t));
+
 // Appends one line of an XML document: indent spaces, the text, a line feed.
 void appendLine(QString &out, int indent, QStringView text);
 

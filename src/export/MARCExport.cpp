@@ -67,16 +67,14 @@ std::optional<MARCDataField> publicationField(const BookMetadata &book)
 }
 
 // A value for ISO 2709 without the bytes that would end a subfield, field or
-// record early, and without the noncharacters U+FFFE and U+FFFF.
+// record early, and without what UTF-8 cannot carry or a reader would reject:
+// the noncharacters U+FFFE and U+FFFF and unpaired surrogates.
 QString withoutDelimiters(const QString &value)
 {
-    QString clean = value;
-    clean.removeIf([](QChar c) {
-        const char16_t u = c.unicode();
+    return ExportText::removing(value, [](char16_t u) {
         return u == recordTerminator || u == fieldTerminator || u == subfieldDelimiter
             || u == 0xFFFE || u == 0xFFFF;
     });
-    return clean;
 }
 
 // Cuts a field's bytes to fit the directory's four-digit length with its

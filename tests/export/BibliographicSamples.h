@@ -137,6 +137,19 @@ inline QList<BookMetadata> dozen()
     return books;
 }
 
+// A book whose values hold MARC delimiters, noncharacters and an unpaired
+// surrogate, none of which survive into XML, BibTeX or ISO 2709 values; its
+// title reads "Bells and whistles" once they are gone.
+inline BookMetadata hostile()
+{
+    BookMetadata book = minimal(u"Bell\u001Ds \uFFFEand"_qs + QChar(0xDC00)
+                                    + u"\u001F whistles\u001E\uFFFF"_qs,
+                                QStringLiteral("9780000000002"));
+    book.authors = {person(QStringLiteral("Ada\u001D"), QStringLiteral("Mor\uFFFFeno"))};
+    book.note = QStringLiteral("a\u001Eb\u001Fc");
+    return book;
+}
+
 // What a public reader printed.
 struct ReaderRun
 {

@@ -223,7 +223,9 @@ private Q_SLOTS:
         const QByteArray record = marc({minimal(u"Été"_qs)});
         QVERIFY(record.startsWith("00104nam a2200061 a 4500001001400000020001800014245001000032\x1E"));
         QCOMPARE(record.size(), 104);
-        QCOMPARE(onlyRecord(record).last().data, QByteArray("00\x1F" "a\xC3\x89t\xC3\xA9"));
+        const QList<IsoField> fields = onlyRecord(record);
+        QVERIFY(!fields.isEmpty());
+        QCOMPARE(fields.last().data, QByteArray("00\x1F" "a\xC3\x89t\xC3\xA9"));
     }
 
     void isoRecordsBackToBack()
@@ -242,7 +244,7 @@ private Q_SLOTS:
     void isoDropsDelimiters()
     {
         BookMetadata dirty = minimal(u"Sa\u001Dlt\u001E\u001F"_qs);
-        dirty.note = u"\uFFFEfirst\u001F\uFFFF"_qs;
+        dirty.note = u"\uFFFEfirst\u001F\uFFFF"_qs + QChar(0xD800); // unpaired surrogate
         BookMetadata clean = minimal(u"Salt"_qs);
         clean.note = u"first"_qs;
         QCOMPARE(marc({dirty}), marc({clean}));
@@ -269,6 +271,7 @@ private Q_SLOTS:
         BookMetadata book = minimal();
         book.note = note;
         const QList<IsoField> fields = onlyRecord(marc({book}));
+        QVERIFY(!fields.isEmpty());
         QCOMPARE(tagsOf(fields).last(), QByteArray("500"));
         const QByteArray data = fields.last().data;
         QCOMPARE(data.size() + 1, fieldLength);
@@ -281,6 +284,7 @@ private Q_SLOTS:
         BookMetadata book = minimal(QString(9994, u't'));
         book.subtitle = u"Subtitle"_qs; // a: title + " :" fills the field; b must not dangle
         const QList<IsoField> fields = onlyRecord(marc({book}));
+        QVERIFY(!fields.isEmpty());
         const QByteArray title = fields.last().data;
         QVERIFY(title.size() <= 9998);
         QVERIFY(!title.endsWith('\x1F'));
@@ -296,6 +300,7 @@ private Q_SLOTS:
         book.note = QString(9000, u'n');
         const QByteArray record = marc({book});
         const QList<IsoField> fields = onlyRecord(record);
+        QVERIFY(!fields.isEmpty());
         QVERIFY(record.size() <= 99999);
         const qsizetype subjects = tagsOf(fields).count("650");
         QVERIFY(subjects > 0 && subjects < 40);
@@ -315,6 +320,7 @@ private Q_SLOTS:
         const QByteArray record = marc({book});
         QVERIFY(record.size() <= 99999);
         const QList<QByteArray> tags = tagsOf(onlyRecord(record));
+        QVERIFY(tags.size() >= 3);
         QCOMPARE(tags.mid(0, 3), (QList<QByteArray> {"001", "020", "100"}));
         QVERIFY(tags.contains("245"));
         QVERIFY(!tags.contains("650"));
