@@ -86,8 +86,8 @@ QString suffix(qsizetype index)
 
 bool isStopWord(const QString &word)
 {
-    return word == QLatin1String("a") || word == QLatin1String("an")
-        || word == QLatin1String("the") || word == QLatin1String("of");
+    return word == QLatin1String("a") || word == QLatin1String("an") || word == QLatin1String("the")
+        || word == QLatin1String("of");
 }
 
 QString titlePart(const QString &title)
@@ -125,8 +125,8 @@ QString ExportService::keyComponent(const QString &text)
     const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::UnicodeString source(reinterpret_cast<const UChar *>(text.utf16()),
                                     static_cast<int32_t>(text.size()));
-    const icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status)
-                                                            : source;
+    const icu::UnicodeString decomposed =
+        U_SUCCESS(status) ? nfd->normalize(source, status) : source;
     QString kept;
     for (int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
         const UChar32 c = decomposed.char32At(i);
@@ -141,12 +141,12 @@ QString ExportService::keyComponent(const QString &text)
 
 QString ExportService::citationKey(const BookMetadata &book, UsedCitationKeys &used)
 {
-    QString author = keyComponent(book.authors.isEmpty() ? QString()
-                                                         : book.authors.first().familyName);
+    QString author =
+        keyComponent(book.authors.isEmpty() ? QString() : book.authors.first().familyName);
     if (author.isEmpty())
         author = QStringLiteral("unknown");
-    const QString year = book.publicationYear ? ExportText::decimal(*book.publicationYear)
-                                              : QString();
+    const QString year =
+        book.publicationYear ? ExportText::decimal(*book.publicationYear) : QString();
     const QString base = author + year + titlePart(book.title);
     if (!used.keys.contains(base)) {
         used.keys.insert(base);

@@ -38,7 +38,8 @@ nlohmann::json ExportService::cslJSONItem(const BookMetadata &book)
     setPresent(item, "publisher-place", book.place);
     if (book.publicationYear)
         item["issued"] = {
-            {"date-parts", nlohmann::json::array({nlohmann::json::array({*book.publicationYear})})}};
+            {"date-parts",
+             nlohmann::json::array({nlohmann::json::array({*book.publicationYear})})}};
     setPresent(item, "number-of-pages", book.numberOfPages);
     setPresent(item, "URL", book.url);
     setPresent(item, "note", book.note);

@@ -28,8 +28,7 @@ bool isAllNumeric(const QString &text)
     });
 }
 
-MARCDataField dataField(const QString &tag, QChar ind1, QChar ind2,
-                        QList<MARCSubfield> subfields)
+MARCDataField dataField(const QString &tag, QChar ind1, QChar ind2, QList<MARCSubfield> subfields)
 {
     return {tag, ind1, ind2, std::move(subfields)};
 }
@@ -159,10 +158,12 @@ QByteArray isoRecord(const BookMetadata &book)
     QList<EncodedField> fields;
     for (const MARCField &field : marcFields(book))
         fields.append(encoded(field));
-    while (recordLength(fields) > maxRecordLength) {
+    qsizetype length = recordLength(fields);
+    while (length > maxRecordLength) {
         const qsizetype drop = fieldToDrop(fields);
         if (drop < 0)
             break;
+        length -= directoryEntryLength + fields[drop].bytes.size();
         fields.removeAt(drop);
     }
 
@@ -173,9 +174,8 @@ QByteArray isoRecord(const BookMetadata &book)
         data += field.bytes;
     }
     const qsizetype baseAddress = leaderLength + directory.size() + 1;
-    const qsizetype length = baseAddress + data.size() + 1;
-    return digits(length, 5) + "nam a22" + digits(baseAddress, 5) + " a 4500" + directory
-        + fieldTerminator + data + recordTerminator;
+    return digits(baseAddress + data.size() + 1, 5) + "nam a22" + digits(baseAddress, 5) + " a 4500"
+        + directory + fieldTerminator + data + recordTerminator;
 }
 
 QString xmlRecord(const QList<MARCField> &fields)

@@ -120,8 +120,7 @@ QString ExportService::zoteroRDFRecord(const BookMetadata &book)
     appendPresent(xml, QLatin1String("z:numPages"), book.numberOfPages);
     if (book.url) {
         appendLine(xml, 4,
-                   QLatin1String("<dc:identifier><dcterms:URI><rdf:value>")
-                       + xmlEscaped(*book.url)
+                   QLatin1String("<dc:identifier><dcterms:URI><rdf:value>") + xmlEscaped(*book.url)
                        + QLatin1String("</rdf:value></dcterms:URI></dc:identifier>"));
     }
     appendElement(xml, 4, QLatin1String("dc:identifier"), isbnIdentifier(book));
@@ -232,9 +231,9 @@ QString ExportService::dublinCore(const QList<BookMetadata> &books)
 QString ExportService::contextObject(const QList<BookMetadata> &books, const Clock &clock)
 {
     const QString timestamp = clock.now().toUTC().toString(Qt::ISODate);
-    QString xml = QStringLiteral(
-        "<ctx:context-objects xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
-        "xmlns:ctx='info:ofi/fmt:xml:xsd:ctx'>\n");
+    QString xml =
+        QStringLiteral("<ctx:context-objects xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                       "xmlns:ctx='info:ofi/fmt:xml:xsd:ctx'>\n");
     for (const BookMetadata &book : books)
         xml += contextObjectRecord(book, timestamp);
     return xml + QLatin1String("</ctx:context-objects>\n");

@@ -138,9 +138,9 @@ QString ExportService::refworks(const QList<BookMetadata> &books)
 
 QString ExportService::webOfScience(const QList<BookMetadata> &books)
 {
-    const QString records = joinedRecords(
-        books, QLatin1String("\n\n"),
-        [](const BookMetadata &book, qsizetype) { return webOfScienceRecord(book); });
+    const QString records =
+        joinedRecords(books, QLatin1String("\n\n"),
+                      [](const BookMetadata &book, qsizetype) { return webOfScienceRecord(book); });
     return QLatin1String("FN Clarivate Analytics Web of Science\nVR 1.0\n") + records
         + QLatin1String("\n\nEF\n");
 }

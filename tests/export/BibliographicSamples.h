@@ -71,13 +71,15 @@ inline QList<BookMetadata> dozen()
     full.note = QStringLiteral("First edition.");
     books << full;
 
-    BookMetadata society = minimal(QStringLiteral("Annual Report"), QStringLiteral("9780306406157"));
+    BookMetadata society =
+        minimal(QStringLiteral("Annual Report"), QStringLiteral("9780306406157"));
     society.authors = {corporate(QStringLiteral("Example Society")),
                        person(QStringLiteral("Bo"), QStringLiteral("Lind"))};
     society.publicationYear = 2001;
     books << society;
 
-    BookMetadata japanese = minimal(QStringLiteral("吾輩は猫である"), QStringLiteral("9784003101018"));
+    BookMetadata japanese =
+        minimal(QStringLiteral("吾輩は猫である"), QStringLiteral("9784003101018"));
     japanese.authors = {person(QStringLiteral("漱石"), QStringLiteral("夏目"))};
     japanese.publisher = QStringLiteral("岩波書店");
     japanese.place = QStringLiteral("東京");
@@ -85,15 +87,16 @@ inline QList<BookMetadata> dozen()
     japanese.numberOfPages = QStringLiteral("５４６");
     books << japanese;
 
-    BookMetadata accents = minimal(QStringLiteral("Éléments de géométrie"),
-                                   QStringLiteral("9782070360024"));
+    BookMetadata accents =
+        minimal(QStringLiteral("Éléments de géométrie"), QStringLiteral("9782070360024"));
     accents.authors = {person(QStringLiteral("Jürgen"), QStringLiteral("Müller"))};
     accents.place = QStringLiteral("Zürich");
     accents.publisher = QStringLiteral("Éditions du Lac");
     accents.publicationYear = 1987;
     books << accents;
 
-    BookMetadata marks = minimal(QStringLiteral("Salt & \"Sea\" <1>"), QStringLiteral("9781861972712"));
+    BookMetadata marks =
+        minimal(QStringLiteral("Salt & \"Sea\" <1>"), QStringLiteral("9781861972712"));
     marks.authors = {person(QStringLiteral("Seán"), QStringLiteral("O'Brien"))};
     marks.publisher = QStringLiteral("Smith & Sons <Ltd>");
     marks.note = QStringLiteral("It's \"quoted\" & <marked>");
@@ -142,9 +145,9 @@ inline QList<BookMetadata> dozen()
 // title reads "Bells and whistles" once they are gone.
 inline BookMetadata hostile()
 {
-    BookMetadata book = minimal(u"Bell\u001Ds \uFFFEand"_qs + QChar(0xDC00)
-                                    + u"\u001F whistles\u001E\uFFFF"_qs,
-                                QStringLiteral("9780000000002"));
+    BookMetadata book =
+        minimal(u"Bell\u001Ds \uFFFEand"_qs + QChar(0xDC00) + u"\u001F whistles\u001E\uFFFF"_qs,
+                QStringLiteral("9780000000002"));
     book.authors = {person(QStringLiteral("Ada\u001D"), QStringLiteral("Mor\uFFFFeno"))};
     book.note = QStringLiteral("a\u001Eb\u001Fc");
     return book;
@@ -179,8 +182,8 @@ inline ReaderRun runReader(const QTemporaryDir &dir, const QString &program,
 } // namespace Samples
 
 // Skips the test with a clear message when a public reader is not installed.
-#define REQUIRE_READER(program)                                                                   \
-    do {                                                                                          \
-        if (QStandardPaths::findExecutable(QStringLiteral(program)).isEmpty())                    \
-            QSKIP(program " is not installed (scripts/bootstrap installs it)");                   \
+#define REQUIRE_READER(program)                                                                    \
+    do {                                                                                           \
+        if (QStandardPaths::findExecutable(QStringLiteral(program)).isEmpty())                     \
+            QSKIP(program " is not installed (scripts/bootstrap installs it)");                    \
     } while (false)

@@ -92,7 +92,8 @@ private Q_SLOTS:
         controls.authors = {person(u"A\u0001da"_qs, u"More\uFFFFno"_qs)};
         QTest::newRow("controls and noncharacters dropped")
             << true << controls
-            << u"@book{morenotabhereandbellend,\n  title = {Tab\there\nand\rbellend},\n  author = {Moreno, Ada},\n"
+            << u"@book{morenotabhereandbellend,\n  title = {Tab\there\nand\rbellend},\n  author = "
+               u"{Moreno, Ada},\n"
                "  isbn = {9781234567897}\n}"_qs;
     }
     void entries()
@@ -112,7 +113,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
 
         QTest::newRow("author year title") << saltRoadsNovel() << u"moreno1999salt"_qs;
-        QTest::newRow("no author, no year, stop word") << minimal(u"Of Mice"_qs) << u"unknownmice"_qs;
+        QTest::newRow("no author, no year, stop word")
+            << minimal(u"Of Mice"_qs) << u"unknownmice"_qs;
         QTest::newRow("only a stop word") << minimal(u"A"_qs) << u"unknown"_qs;
         QTest::newRow("number as title word") << minimal(u"1984 and more"_qs) << u"unknown1984"_qs;
         QTest::newRow("punctuation-only words skipped")
@@ -152,8 +154,9 @@ private Q_SLOTS:
         const QList<BookMetadata> books(80, saltRoadsNovel());
         const QStringList keys = keysOf(ExportService::bibtex(books));
         QCOMPARE(keys.size(), 80);
-        QCOMPARE(keys.mid(0, 3), (QStringList {u"moreno1999salt"_qs, u"moreno1999saltb"_qs,
-                                               u"moreno1999saltc"_qs}));
+        QCOMPARE(
+            keys.mid(0, 3),
+            (QStringList {u"moreno1999salt"_qs, u"moreno1999saltb"_qs, u"moreno1999saltc"_qs}));
         QCOMPARE(keys[25], u"moreno1999saltz"_qs);
         QCOMPARE(keys[26], u"moreno1999saltza"_qs);
         QCOMPARE(keys[51], u"moreno1999saltzz"_qs);
@@ -167,18 +170,20 @@ private Q_SLOTS:
     {
         BookMetadata saltb = saltRoadsNovel();
         saltb.title = u"Saltb"_qs;
-        const QStringList keys = keysOf(ExportService::biblatex(
-            {saltRoadsNovel(), saltb, saltRoadsNovel(), saltRoadsNovel()}));
-        QCOMPARE(keys, (QStringList {u"moreno1999salt"_qs, u"moreno1999saltb"_qs,
-                                     u"moreno1999saltc"_qs, u"moreno1999saltd"_qs}));
+        const QStringList keys = keysOf(
+            ExportService::biblatex({saltRoadsNovel(), saltb, saltRoadsNovel(), saltRoadsNovel()}));
+        QCOMPARE(keys,
+                 (QStringList {u"moreno1999salt"_qs, u"moreno1999saltb"_qs, u"moreno1999saltc"_qs,
+                               u"moreno1999saltd"_qs}));
     }
 
     void wholeFile()
     {
         const QList<BookMetadata> books {minimal(), minimal()};
-        const QString expected = u"@book{unknownsalt,\n  title = {Salt},\n  isbn = {9781234567897}\n}"
-                                 "\n\n@book{unknownsaltb,\n  title = {Salt},\n"
-                                 "  isbn = {9781234567897}\n}\n"_qs;
+        const QString expected =
+            u"@book{unknownsalt,\n  title = {Salt},\n  isbn = {9781234567897}\n}"
+            "\n\n@book{unknownsaltb,\n  title = {Salt},\n"
+            "  isbn = {9781234567897}\n}\n"_qs;
         QCOMPARE(ExportService::bibtex(books), expected);
         QCOMPARE(ExportService::bibtex(books), expected); // keys start over in every file
         QCOMPARE(ExportService::bibtex({}), u"\n"_qs);

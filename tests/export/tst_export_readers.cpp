@@ -62,17 +62,18 @@ QList<SeenBook> fromBibutils(const QByteArray &xml)
             } else if (name == u"namePart" && inName) {
                 const QStringView type = reader.attributes().value(u"type"_qs);
                 const QString text = reader.readElementText();
-                QString &target = type == u"family" ? family : type == u"given" ? given : otherParts;
+                QString &target = type == u"family" ? family
+                    : type == u"given"              ? given
+                                                    : otherParts;
                 target += (target.isEmpty() ? QString() : u" "_qs) + text;
-            } else if (name == u"identifier"
-                       && reader.attributes().value(u"type"_qs) == u"isbn") {
+            } else if (name == u"identifier" && reader.attributes().value(u"type"_qs) == u"isbn") {
                 books.last().isbns << reader.readElementText();
             }
         } else if (reader.isEndElement()) {
             if (name == u"name") {
                 inName = false;
-                books.last().names << (given.isEmpty() ? family + otherParts
-                                                       : family + u", "_qs + given);
+                books.last().names
+                    << (given.isEmpty() ? family + otherParts : family + u", "_qs + given);
             } else if (name == u"titleInfo" && books.last().title.isEmpty()) {
                 books.last().title = titleWithSubtitle(title, subtitle);
             }
@@ -205,9 +206,13 @@ QString fromNTriples(const QByteArray &literal)
         decoded += text.mid(last, match.capturedStart() - last);
         const QString code = match.captured(1);
         if (code.size() > 1)
-            decoded += QString::fromUcs4(std::array<char32_t, 1> {char32_t(code.mid(1).toUInt(nullptr, 16))}.data(), 1);
+            decoded += QString::fromUcs4(
+                std::array<char32_t, 1> {char32_t(code.mid(1).toUInt(nullptr, 16))}.data(), 1);
         else
-            decoded += code == u"n" ? u"\n"_qs : code == u"r" ? u"\r"_qs : code == u"t" ? u"\t"_qs : code;
+            decoded += code == u"n" ? u"\n"_qs
+                : code == u"r"      ? u"\r"_qs
+                : code == u"t"      ? u"\t"_qs
+                                    : code;
         last = match.capturedEnd();
     }
     return decoded + text.mid(last);
@@ -263,12 +268,15 @@ private Q_SLOTS:
         QFETCH(bool, braces);
         QFETCH(bool, isbnRead);
         if (QStandardPaths::findExecutable(reader).isEmpty())
-            QSKIP(qPrintable(reader + u" is not installed (bibutils; scripts/bootstrap installs it)"_qs));
+            QSKIP(qPrintable(reader
+                             + u" is not installed (bibutils; scripts/bootstrap installs it)"_qs));
         const QList<BookMetadata> books = hostileBook ? withHostile() : dozen();
-        const ReaderRun run = runReader(dir, reader, {}, written(format, books), u"in."_qs + format);
+        const ReaderRun run =
+            runReader(dir, reader, {}, written(format, books), u"in."_qs + format);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.errors.contains("Processed " + QByteArray::number(books.size()) + " references"),
-                 run.errors.constData());
+        QVERIFY2(
+            run.errors.contains("Processed " + QByteArray::number(books.size()) + " references"),
+            run.errors.constData());
         compareSeen(fromBibutils(run.output), books, braces, isbnRead, true);
     }
 
@@ -285,9 +293,9 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, input);
         const QList<BookMetadata> books = withHostile();
-        const ReaderRun run = runReader(dir, u"yaz-marcdump"_qs,
-                                        {u"-i"_qs, input, u"-o"_qs, u"marcxml"_qs},
-                                        written(format, books), u"in."_qs + format);
+        const ReaderRun run =
+            runReader(dir, u"yaz-marcdump"_qs, {u"-i"_qs, input, u"-o"_qs, u"marcxml"_qs},
+                      written(format, books), u"in."_qs + format);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.errors.isEmpty(), run.errors.constData());
         QVERIFY(!run.output.contains("<!--"));
@@ -296,8 +304,8 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < books.size(); ++i) {
             const BookMetadata &book = books[i];
             const QString subtitle = book.subtitle.value_or(QString());
-            const QString title = subtitle.isEmpty() ? book.title
-                                                     : book.title + u" : "_qs + subtitle;
+            const QString title =
+                subtitle.isEmpty() ? book.title : book.title + u" : "_qs + subtitle;
             QCOMPARE(seen[i].title, removingInvalidXMLCharacters(title));
             QCOMPARE(seen[i].names, authorNames(book, false));
             QCOMPARE(seen[i].isbns, QStringList {book.isbn});
@@ -327,9 +335,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("titlePredicate");
         // Two books: a full one with a person and an organization as authors,
         // and one whose optional fields are all present but empty.
-        QTest::newRow("Zotero RDF") << u"zotero"_qs << 42 << QByteArray("http://purl.org/dc/elements/1.1/title");
-        QTest::newRow("Bibliontology RDF") << u"bibo"_qs << 30 << QByteArray("http://purl.org/dc/terms/title");
-        QTest::newRow("Dublin Core RDF") << u"dc"_qs << 17 << QByteArray("http://purl.org/dc/elements/1.1/title");
+        QTest::newRow("Zotero RDF")
+            << u"zotero"_qs << 42 << QByteArray("http://purl.org/dc/elements/1.1/title");
+        QTest::newRow("Bibliontology RDF")
+            << u"bibo"_qs << 30 << QByteArray("http://purl.org/dc/terms/title");
+        QTest::newRow("Dublin Core RDF")
+            << u"dc"_qs << 17 << QByteArray("http://purl.org/dc/elements/1.1/title");
     }
     void rapperCountsTriples()
     {
@@ -346,10 +357,12 @@ private Q_SLOTS:
                  count.errors.constData());
 
         const QList<BookMetadata> books = withHostile();
-        const ReaderRun run = runReader(dir, u"rapper"_qs, {u"-i"_qs, u"rdfxml"_qs, u"-o"_qs, u"ntriples"_qs},
-                                        written(format, books), u"all.rdf"_qs);
+        const ReaderRun run =
+            runReader(dir, u"rapper"_qs, {u"-i"_qs, u"rdfxml"_qs, u"-o"_qs, u"ntriples"_qs},
+                      written(format, books), u"all.rdf"_qs);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(!run.errors.contains("Error") && !run.errors.contains("Warning"), run.errors.constData());
+        QVERIFY2(!run.errors.contains("Error") && !run.errors.contains("Warning"),
+                 run.errors.constData());
         QStringList titles;
         QStringList subjects;
         for (const QByteArray &line : run.output.split('\n')) {

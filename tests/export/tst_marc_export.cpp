@@ -109,18 +109,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("minimal") << minimal()
-                                 << QStringList {u"001 9781234567897"_qs, u"020    $a9781234567897"_qs,
-                                                 u"245 00 $aSalt"_qs};
+                                 << QStringList {u"001 9781234567897"_qs,
+                                                 u"020    $a9781234567897"_qs, u"245 00 $aSalt"_qs};
 
         BookMetadata authors = minimal();
         authors.authors = {person(u"Ada"_qs, u"Moreno"_qs), corporate(u"Example Society"_qs),
                            person(u"Bo"_qs, u"Lind"_qs)};
         authors.subtitle = u"A Novel"_qs;
         QTest::newRow("personal first, corporate added, subtitle")
-            << authors
-            << QStringList {u"001 9781234567897"_qs, u"020    $a9781234567897"_qs,
-                            u"100 1  $aMoreno, Ada"_qs, u"710 2  $aExample Society"_qs,
-                            u"700 1  $aLind, Bo"_qs, u"245 10 $aSalt :$bA Novel"_qs};
+            << authors << QStringList {u"001 9781234567897"_qs,    u"020    $a9781234567897"_qs,
+                                       u"100 1  $aMoreno, Ada"_qs, u"710 2  $aExample Society"_qs,
+                                       u"700 1  $aLind, Bo"_qs,    u"245 10 $aSalt :$bA Novel"_qs};
 
         BookMetadata corporateFirst = minimal();
         corporateFirst.authors = {corporate(u"Example Society"_qs), person(u"Bo"_qs, u"Lind"_qs)};
@@ -189,15 +188,18 @@ private Q_SLOTS:
         QTest::newRow("pages with letters")
             << with([](BookMetadata &b) { b.numberOfPages = u"xii, 320"_qs; })
             << QStringList {u"300    $axii, 320"_qs};
-        QTest::newRow("pages with unit") << with([](BookMetadata &b) { b.numberOfPages = u"320 S."_qs; })
-                                         << QStringList {u"300    $a320 S."_qs};
+        QTest::newRow("pages with unit")
+            << with([](BookMetadata &b) { b.numberOfPages = u"320 S."_qs; })
+            << QStringList {u"300    $a320 S."_qs};
         QTest::newRow("empty pages") << with([](BookMetadata &b) { b.numberOfPages = QString(); })
                                      << QStringList {u"300    $a p."_qs};
         QTest::newRow("tag, empty note, url") << with([](BookMetadata &b) {
             b.tags = {u"Maps"_qs};
             b.note = QString();
             b.url = u"https://example.org/"_qs;
-        }) << QStringList {u"650  0 $aMaps."_qs, u"500    $a"_qs, u"856 40 $uhttps://example.org/"_qs};
+        })
+                                              << QStringList {u"650  0 $aMaps."_qs, u"500    $a"_qs,
+                                                              u"856 40 $uhttps://example.org/"_qs};
     }
     void laterFields()
     {
@@ -208,12 +210,13 @@ private Q_SLOTS:
 
     void isoRecordExample()
     {
-        const QByteArray expected = "00103nam a2200061 a 4500001001400000020001800014245000900032\x1E"
-                                    "9781234567897\x1E"
-                                    "  \x1F"
-                                    "a9781234567897\x1E"
-                                    "00\x1F"
-                                    "aSalt\x1E\x1D";
+        const QByteArray expected =
+            "00103nam a2200061 a 4500001001400000020001800014245000900032\x1E"
+            "9781234567897\x1E"
+            "  \x1F"
+            "a9781234567897\x1E"
+            "00\x1F"
+            "aSalt\x1E\x1D";
         QCOMPARE(marc({minimal()}), expected);
         QCOMPARE(marc({}), QByteArray());
     }
@@ -221,11 +224,14 @@ private Q_SLOTS:
     void isoCountsUTF8Bytes()
     {
         const QByteArray record = marc({minimal(u"Été"_qs)});
-        QVERIFY(record.startsWith("00104nam a2200061 a 4500001001400000020001800014245001000032\x1E"));
+        QVERIFY(
+            record.startsWith("00104nam a2200061 a 4500001001400000020001800014245001000032\x1E"));
         QCOMPARE(record.size(), 104);
         const QList<IsoField> fields = onlyRecord(record);
         QVERIFY(!fields.isEmpty());
-        QCOMPARE(fields.last().data, QByteArray("00\x1F" "a\xC3\x89t\xC3\xA9"));
+        QCOMPARE(fields.last().data,
+                 QByteArray("00\x1F"
+                            "a\xC3\x89t\xC3\xA9"));
     }
 
     void isoRecordsBackToBack()
@@ -305,8 +311,9 @@ private Q_SLOTS:
         const qsizetype subjects = tagsOf(fields).count("650");
         QVERIFY(subjects > 0 && subjects < 40);
         QVERIFY(record.size() + 12 + 5000 + 7 > 99999); // one more subject would not fit
-        QVERIFY(fields[3].data.endsWith("s0."));          // the first subjects stay
-        QVERIFY(fields[3 + subjects - 1].data.endsWith("s" + QByteArray::number(subjects - 1) + "."));
+        QVERIFY(fields[3].data.endsWith("s0.")); // the first subjects stay
+        QVERIFY(
+            fields[3 + subjects - 1].data.endsWith("s" + QByteArray::number(subjects - 1) + "."));
         QCOMPARE(tagsOf(fields).last(), QByteArray("500"));
     }
 
@@ -332,28 +339,29 @@ private Q_SLOTS:
         BookMetadata book = minimal(u"Salt & <Sea>"_qs);
         book.subtitle = u"\"Deep\" waters"_qs;
         book.authors = {person(u"Ada"_qs, u"Moreno"_qs)};
-        const QString expected = QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n"
-            "  <record>\n"
-            "    <leader>00000nam a2200000 a 4500</leader>\n"
-            "    <controlfield tag=\"001\">9781234567897</controlfield>\n"
-            "    <datafield tag=\"020\" ind1=\" \" ind2=\" \">\n"
-            "      <subfield code=\"a\">9781234567897</subfield>\n"
-            "    </datafield>\n"
-            "    <datafield tag=\"100\" ind1=\"1\" ind2=\" \">\n"
-            "      <subfield code=\"a\">Moreno, Ada</subfield>\n"
-            "    </datafield>\n"
-            "    <datafield tag=\"245\" ind1=\"1\" ind2=\"0\">\n"
-            "      <subfield code=\"a\">Salt &amp; &lt;Sea&gt; :</subfield>\n"
-            "      <subfield code=\"b\">&quot;Deep&quot; waters</subfield>\n"
-            "    </datafield>\n"
-            "  </record>\n"
-            "</collection>\n");
+        const QString expected =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n"
+                           "  <record>\n"
+                           "    <leader>00000nam a2200000 a 4500</leader>\n"
+                           "    <controlfield tag=\"001\">9781234567897</controlfield>\n"
+                           "    <datafield tag=\"020\" ind1=\" \" ind2=\" \">\n"
+                           "      <subfield code=\"a\">9781234567897</subfield>\n"
+                           "    </datafield>\n"
+                           "    <datafield tag=\"100\" ind1=\"1\" ind2=\" \">\n"
+                           "      <subfield code=\"a\">Moreno, Ada</subfield>\n"
+                           "    </datafield>\n"
+                           "    <datafield tag=\"245\" ind1=\"1\" ind2=\"0\">\n"
+                           "      <subfield code=\"a\">Salt &amp; &lt;Sea&gt; :</subfield>\n"
+                           "      <subfield code=\"b\">&quot;Deep&quot; waters</subfield>\n"
+                           "    </datafield>\n"
+                           "  </record>\n"
+                           "</collection>\n");
         QCOMPARE(marcxml({book}), expected);
-        QCOMPARE(marcxml({}), u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n"
-                              "</collection>\n"_qs);
+        QCOMPARE(marcxml({}),
+                 u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n"
+                 "</collection>\n"_qs);
     }
 
     // yaz-marcdump -v describes the leader's layout and each directory entry;
@@ -361,14 +369,17 @@ private Q_SLOTS:
     void structureMatchesRealRecords()
     {
         REQUIRE_READER("yaz-marcdump");
-        const QString fixture = QStringLiteral(VARNELO_FIXTURES_DIR "/catalogues/marc/pymarc_one.mrc");
+        const QString fixture =
+            QStringLiteral(VARNELO_FIXTURES_DIR "/catalogues/marc/pymarc_one.mrc");
         if (!QFile::exists(fixture))
             QSKIP("the shared MARC fixtures are missing");
         QFile real(fixture);
         QVERIFY(real.open(QIODevice::ReadOnly));
         QTemporaryDir dir;
-        const ReaderRun theirs = runReader(dir, u"yaz-marcdump"_qs, {u"-v"_qs}, real.readAll(), u"real.mrc"_qs);
-        const ReaderRun ours = runReader(dir, u"yaz-marcdump"_qs, {u"-v"_qs}, marc(dozen()), u"ours.mrc"_qs);
+        const ReaderRun theirs =
+            runReader(dir, u"yaz-marcdump"_qs, {u"-v"_qs}, real.readAll(), u"real.mrc"_qs);
+        const ReaderRun ours =
+            runReader(dir, u"yaz-marcdump"_qs, {u"-v"_qs}, marc(dozen()), u"ours.mrc"_qs);
         QCOMPARE(ours.exitCode, 0);
 
         auto layout = [](const QByteArray &output) {
@@ -387,9 +398,9 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < ourLayout.size(); ++i)
             QCOMPARE(ourLayout[i], theirLayout[i % 5]);
 
-        static const QList<QByteArray> plainPrefixes {"(Record length", "(Indicator", "(Identifier",
-                                                      "(Base address", "(Length ", "(Tag: ",
-                                                      "(controlfield:", "(subfield:"};
+        static const QList<QByteArray> plainPrefixes {
+            "(Record length", "(Indicator", "(Identifier",    "(Base address",
+            "(Length ",       "(Tag: ",     "(controlfield:", "(subfield:"};
         for (const QByteArray &line : ours.output.split('\n')) {
             const bool complaint = line.startsWith("<!--")
                 || (line.startsWith('(')

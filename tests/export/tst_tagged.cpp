@@ -53,7 +53,8 @@ private Q_SLOTS:
             << u"ris"_qs << QList {full}
             << u"TY  - BOOK\r\nTI  - The Salt Roads: A Novel\r\nAU  - Moreno, Ada\r\n"
                "AU  - Lind, Bo\r\nPB  - Atelier Nord\r\nCY  - Lyon\r\nPY  - 1999\r\n"
-               "SN  - 9781234567897\r\nSP  - 320\r\nUR  - https://example.org/books/salt?a=1&b=2\r\n"
+               "SN  - 9781234567897\r\nSP  - 320\r\nUR  - "
+               "https://example.org/books/salt?a=1&b=2\r\n"
                "N1  - First edition.\r\nKW  - History\r\nKW  - Maps\r\nER  - \r\n"_qs;
         QTest::newRow("refer every field in order")
             << u"refer"_qs << QList {full}
@@ -102,25 +103,32 @@ private Q_SLOTS:
 
         BookMetadata corporateAuthor = saltRoads();
         corporateAuthor.authors = {corporate(u"Moreno"_qs)};
-        QTest::newRow("ris corporate") << u"ris"_qs << corporateAuthor << QStringList {u"AU  - Moreno"_qs};
-        QTest::newRow("refer corporate") << u"refer"_qs << corporateAuthor << QStringList {u"%A Moreno"_qs};
+        QTest::newRow("ris corporate")
+            << u"ris"_qs << corporateAuthor << QStringList {u"AU  - Moreno"_qs};
+        QTest::newRow("refer corporate")
+            << u"refer"_qs << corporateAuthor << QStringList {u"%A Moreno"_qs};
         QTest::newRow("refworks corporate")
             << u"refworks"_qs << corporateAuthor << QStringList {u"A1 Moreno"_qs};
-        QTest::newRow("wos corporate") << u"wos"_qs << corporateAuthor << QStringList {u"AU Moreno"_qs};
+        QTest::newRow("wos corporate")
+            << u"wos"_qs << corporateAuthor << QStringList {u"AU Moreno"_qs};
 
         BookMetadata noFamily = saltRoads();
         noFamily.authors = {person(u"Ada"_qs, QString())};
-        QTest::newRow("ris empty family name") << u"ris"_qs << noFamily << QStringList {u"AU  - , Ada"_qs};
+        QTest::newRow("ris empty family name")
+            << u"ris"_qs << noFamily << QStringList {u"AU  - , Ada"_qs};
 
         const BookMetadata empty = emptyFields();
         QTest::newRow("ris present but empty")
-            << u"ris"_qs << empty
-            << QStringList {u"TI  - Blank Pages"_qs, u"PB  - "_qs, u"CY  - "_qs, u"SP  - "_qs,
-                            u"UR  - "_qs, u"N1  - "_qs};
+            << u"ris"_qs << empty << QStringList {u"TI  - Blank Pages"_qs,
+                                                  u"PB  - "_qs,
+                                                  u"CY  - "_qs,
+                                                  u"SP  - "_qs,
+                                                  u"UR  - "_qs,
+                                                  u"N1  - "_qs};
         QTest::newRow("refer present but empty")
             << u"refer"_qs << empty
-            << QStringList {u"%T Blank Pages"_qs, u"%I "_qs, u"%C "_qs, u"%P "_qs, u"%U "_qs,
-                            u"%Z "_qs};
+            << QStringList {
+                   u"%T Blank Pages"_qs, u"%I "_qs, u"%C "_qs, u"%P "_qs, u"%U "_qs, u"%Z "_qs};
         QTest::newRow("refworks present but empty")
             << u"refworks"_qs << empty
             << QStringList {u"PB "_qs, u"PP "_qs, u"SP "_qs, u"UL "_qs, u"NO "_qs};
@@ -153,7 +161,8 @@ private Q_SLOTS:
     void valuesAreWrittenAsTheyStand()
     {
         const BookMetadata book = withNote(u"line one\nline two & <three>"_qs);
-        QVERIFY(ExportService::risRecord(book).contains(u"\r\nN1  - line one\nline two & <three>\r\n"_qs));
+        QVERIFY(ExportService::risRecord(book).contains(
+            u"\r\nN1  - line one\nline two & <three>\r\n"_qs));
         QVERIFY(ExportService::referRecord(book).endsWith(u"\n%Z line one\nline two & <three>"_qs));
     }
 };

@@ -58,7 +58,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("markup") << u"Salt & \"Sea\" <1>"_qs << u"Salt &amp; &quot;Sea&quot; &lt;1&gt;"_qs;
+        QTest::newRow("markup") << u"Salt & \"Sea\" <1>"_qs
+                                << u"Salt &amp; &quot;Sea&quot; &lt;1&gt;"_qs;
         QTest::newRow("apostrophe stays") << u"it's"_qs << u"it's"_qs;
         QTest::newRow("entity escaped again") << u"&amp;"_qs << u"&amp;amp;"_qs;
         QTest::newRow("C0 controls dropped, tab LF CR kept")
@@ -103,14 +104,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString declaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_qs;
         QTest::newRow("mods") << u"mods"_qs
-                              << declaration + u"<modsCollection xmlns=\"http://www.loc.gov/mods/v3\">\n"
-                                                "</modsCollection>\n"_qs;
+                              << declaration
+                + u"<modsCollection xmlns=\"http://www.loc.gov/mods/v3\">\n"
+                  "</modsCollection>\n"_qs;
         QTest::newRow("endnote") << u"endnote"_qs
                                  << declaration + u"<xml>\n  <records>\n  </records>\n</xml>\n"_qs;
-        QTest::newRow("dublin core")
-            << u"dc"_qs
-            << declaration + u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
-                              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n</rdf:RDF>\n"_qs;
+        QTest::newRow("dublin core") << u"dc"_qs
+                                     << declaration
+                + u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+                  "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n</rdf:RDF>\n"_qs;
         QTest::newRow("context object")
             << u"ctx"_qs
             << u"<ctx:context-objects xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
@@ -128,8 +130,9 @@ private Q_SLOTS:
         QCOMPARE(foafAgent(person(u"Ada"_qs, u"Moreno"_qs)),
                  u"<foaf:Person><foaf:surname>Moreno</foaf:surname><foaf:givenName>Ada"
                  "</foaf:givenName></foaf:Person>"_qs);
-        QCOMPARE(foafAgent(corporate(u"Smith & Sons"_qs)),
-                 u"<foaf:Organization><foaf:name>Smith &amp; Sons</foaf:name></foaf:Organization>"_qs);
+        QCOMPARE(
+            foafAgent(corporate(u"Smith & Sons"_qs)),
+            u"<foaf:Organization><foaf:name>Smith &amp; Sons</foaf:name></foaf:Organization>"_qs);
     }
 
     void publisherWithPlaceOnly()
@@ -153,10 +156,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("isbn");
         QTest::addColumn<QString>("line");
         QTest::newRow("10") << u"0123456789"_qs << u"<bibo:isbn10>0123456789</bibo:isbn10>"_qs;
-        QTest::newRow("13") << u"9781234567897"_qs << u"<bibo:isbn13>9781234567897</bibo:isbn13>"_qs;
+        QTest::newRow("13") << u"9781234567897"_qs
+                            << u"<bibo:isbn13>9781234567897</bibo:isbn13>"_qs;
         QTest::newRow("12") << u"978123456789"_qs << u"<bibo:isbn13>978123456789</bibo:isbn13>"_qs;
-        QTest::newRow("14") << u"97812345678970"_qs << u"<bibo:isbn13>97812345678970</bibo:isbn13>"_qs;
-        QTest::newRow("escaped") << u"12&45<7890"_qs << u"<bibo:isbn10>12&amp;45&lt;7890</bibo:isbn10>"_qs;
+        QTest::newRow("14") << u"97812345678970"_qs
+                            << u"<bibo:isbn13>97812345678970</bibo:isbn13>"_qs;
+        QTest::newRow("escaped") << u"12&45<7890"_qs
+                                 << u"<bibo:isbn10>12&amp;45&lt;7890</bibo:isbn10>"_qs;
     }
     void isbnElements()
     {
@@ -172,13 +178,15 @@ private Q_SLOTS:
         QVERIFY(zoteroRDFRecord(book).startsWith(u"  <bib:Book "_qs + about));
         QVERIFY(bibliontologyRecord(book).startsWith(u"  <bibo:Book "_qs + about));
         QVERIFY(dublinCoreRecord(book).startsWith(u"  <rdf:Description "_qs + about));
-        QVERIFY(dublinCoreRecord(book).contains(u"<dc:identifier>ISBN 97&amp;&quot;8</dc:identifier>"_qs));
+        QVERIFY(dublinCoreRecord(book).contains(
+            u"<dc:identifier>ISBN 97&amp;&quot;8</dc:identifier>"_qs));
     }
 
     void contextObjectTakesTheTimeOnce()
     {
         const QString file = contextObject(twoBooks());
-        const QRegularExpression stamp(u"timestamp='(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ)'"_qs);
+        const QRegularExpression stamp(
+            u"timestamp='(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ)'"_qs);
         QStringList stamps;
         for (auto match = stamp.globalMatch(file); match.hasNext();)
             stamps << match.next().captured(1);
