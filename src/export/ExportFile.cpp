@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace ExportService::ExportFile {
 
 namespace {
@@ -36,15 +41,26 @@ std::variant<QByteArray, Failure> read(const QString &path)
 
 std::optional<Failure> write(const QString &path, const QByteArray &bytes)
 {
-    // QSaveFile gives the new file the old one's permissions.
+    // QSaveFile gives the new file the old one's permissions. Unbuffered:
+    // Qt 6.4 ignores a failed flush when it commits, and would put a short
+    // file in place of the old one on a full disk.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Failure {file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    const auto abandon = [&file](const QString &reason) {
         file.cancelWriting();
         return Failure {reason};
+    };
+    // A short write leaves no error; the next one reports why.
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return abandon(file.errorString());
+        written += count;
     }
+    // Network file systems report some write errors only here.
+    if (::fsync(file.handle()) != 0)
+        return abandon(QString::fromLocal8Bit(std::strerror(errno)));
     if (!file.commit())
         return Failure {file.errorString()};
     return std::nullopt;
