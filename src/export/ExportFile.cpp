@@ -68,7 +68,9 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes)
 
 std::variant<std::unique_ptr<QLockFile>, Failure> lock(const QString &path)
 {
-    const QFileInfo info(path);
+    // Beside the file itself, so that every link to it shares the lock.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QFileInfo info(canonical.isEmpty() ? path : canonical);
     auto lockFile = std::make_unique<QLockFile>(
         info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".lock")));
     if (lockFile->tryLock(5000))

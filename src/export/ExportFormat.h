@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -76,3 +77,5 @@ private:
 size_t qHash(Format format, size_t seed = 0) noexcept;
 
 } // namespace ExportService
+
+Q_DECLARE_METATYPE(ExportService::Format)

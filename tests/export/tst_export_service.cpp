@@ -34,8 +34,16 @@ using ExportService::Outcome;
 
 using Writer = QByteArray (*)(const QList<BookMetadata> &);
 
-Q_DECLARE_METATYPE(ExportService::Format)
 Q_DECLARE_METATYPE(Writer)
+
+namespace ExportService {
+// Shown when a comparison of outcomes fails.
+char *toString(const Outcome &outcome)
+{
+    return QTest::toString(outcome.message
+                           + (outcome.success ? u" (success)"_qs : u" (failure)"_qs));
+}
+} // namespace ExportService
 
 namespace {
 
@@ -475,15 +483,31 @@ private Q_SLOTS:
         QCOMPARE(outcome, (Outcome {u"Couldn't add to the file: "_qs + reason, false}));
     }
 
-    void writeBackKeepsPermissions()
+    // The file keeps its permissions, and a link to it stays a link.
+    void writeBackKeepsTheFilesAttributes_data()
     {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("file") << false;
+        QTest::newRow("symbolic link") << true;
+    }
+    void writeBackKeepsTheFilesAttributes()
+    {
+        QFETCH(bool, throughLink);
         QTemporaryDir folder;
-        const QString path = folder.filePath(u"list.csv"_qs);
-        writeAll(path, CSVFile::exportBooks(knownBooks));
+        const QString target = folder.filePath(u"list.csv"_qs);
+        writeAll(target, CSVFile::exportBooks(knownBooks));
         const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-        QVERIFY(QFile::setPermissions(path, permissions));
-        QVERIFY(ExportService::add(newBooks, path).success);
-        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), permissions);
+        QVERIFY(QFile::setPermissions(target, permissions));
+        const QString chosen = throughLink ? folder.filePath(u"link.csv"_qs) : target;
+        if (throughLink)
+            QVERIFY(QFile::link(target, chosen));
+
+        QCOMPARE(ExportService::add(newBooks, chosen).success, true);
+
+        QCOMPARE(QFileInfo(chosen).isSymLink(), throughLink);
+        QCOMPARE(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser), permissions);
+        const auto again = ExportService::appendBooks(newBooks, target);
+        QCOMPARE(std::get<AppendResult>(again).skipped, newBooks.size());
     }
 
     void appendWaitsForTheFileLock()
