@@ -33,9 +33,9 @@ std::variant<QByteArray, Failure> read(const QString &path);
 // permissions of a file that is already there.
 std::optional<Failure> write(const QString &path, const QByteArray &bytes);
 
-// An advisory lock beside the file (".<name>.lock", links resolved), held while a file is
-// read and written back so that two appends never interleave. Waits a few
-// seconds for another holder before giving up.
+// An advisory lock beside the file (".<name>.lock", links resolved), held
+// while a file is read and written back so that two appends never
+// interleave. Waits a few seconds for another holder before giving up.
 std::variant<std::unique_ptr<QLockFile>, Failure> lock(const QString &path);
 
 } // namespace ExportFile
