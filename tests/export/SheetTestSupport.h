@@ -54,12 +54,26 @@ inline ProcessResult run(const QString &program, const QStringList &arguments)
     return result;
 }
 
+// The first Python that imports openpyxl: Debian's module lives with the
+// system interpreter, which another python3 earlier on PATH may hide.
+inline QString pythonWithOpenpyxl()
+{
+    static const QString found = [] {
+        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"),
+                                         QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+            if (!candidate.isEmpty()
+                && run(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")}).exitCode
+                    == 0)
+                return candidate;
+        }
+        return QString();
+    }();
+    return found;
+}
+
 inline bool hasOpenpyxl()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()
-        && run(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")})
-               .exitCode
-        == 0;
+    return !pythonWithOpenpyxl().isEmpty();
 }
 
 inline bool hasUnzip()
@@ -70,7 +84,7 @@ inline bool hasUnzip()
 // Runs a python3 script with the given arguments; its stdout on success.
 inline ProcessResult python(const QString &script, const QStringList &arguments = {})
 {
-    return run(QStringLiteral("python3"), QStringList {QStringLiteral("-c"), script} + arguments);
+    return run(pythonWithOpenpyxl(), QStringList {QStringLiteral("-c"), script} + arguments);
 }
 
 // Every cell of the first sheet as openpyxl reads it: one line per row,
