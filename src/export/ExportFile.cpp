@@ -28,14 +28,18 @@ std::variant<QByteArray, Failure> read(const QString &path)
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return Failure {text("The chosen item is not a regular file.")};
+    const auto tooLarge = [] { return Failure {text("The file is too large.")}; };
+    if (info.size() > maximumSize)
+        return tooLarge();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Failure {file.errorString()};
+    // It may grow while it is read.
     QByteArray bytes = file.read(maximumSize + 1);
     if (file.error() != QFileDevice::NoError)
         return Failure {file.errorString()};
     if (bytes.size() > maximumSize)
-        return Failure {text("The file is too large.")};
+        return tooLarge();
     return bytes;
 }
 

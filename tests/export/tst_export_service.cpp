@@ -472,6 +472,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << u"gone.csv"_qs << u"No such file or directory"_qs;
         QTest::newRow("folder") << u"folder.csv"_qs << u"The chosen item is not a regular file."_qs;
+        QTest::newRow("too large") << u"huge.csv"_qs << u"The file is too large."_qs;
     }
     void unreadableFile()
     {
@@ -479,6 +480,10 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir(u"folder.csv"_qs));
+        QFile huge(folder.filePath(u"huge.csv"_qs));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(ExportService::ExportFile::maximumSize + 1)); // sparse
+        huge.close();
         const Outcome outcome = ExportService::add(newBooks, folder.filePath(fileName));
         QCOMPARE(outcome, (Outcome {u"Couldn't add to the file: "_qs + reason, false}));
     }
