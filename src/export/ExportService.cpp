@@ -74,7 +74,7 @@ QString proposedFileName(Format format)
     return QStringLiteral("Varnelo Export (%1).%2").arg(name, format.fileExtension());
 }
 
-std::variant<QByteArray, Failure> data(const QList<BookMetadata> &books, Format format)
+QByteArray data(const QList<BookMetadata> &books, Format format)
 {
     switch (format.value()) {
     case Format::cslJSON:
@@ -125,12 +125,8 @@ std::optional<Outcome> exportBooks(const QList<BookMetadata> &books, Format form
         {proposedFileName(format), format.contentType(), format.fileExtension()});
     if (!path || path->isEmpty())
         return std::nullopt;
-    // Built before anything is written: a writer failure leaves the file alone.
-    const std::variant<QByteArray, Failure> contents = data(books, format);
-    if (const auto *failure = std::get_if<Failure>(&contents))
-        return exportFailed(*failure);
-    if (const std::optional<Failure> failure =
-            ExportFile::write(*path, std::get<QByteArray>(contents)))
+    // Built in full before anything is written.
+    if (const std::optional<Failure> failure = ExportFile::write(*path, data(books, format)))
         return exportFailed(*failure);
     return Outcome {text("Exported %n books.", books.size()), true};
 }
@@ -164,7 +160,7 @@ Outcome add(const QList<BookMetadata> &books, const QString &path)
 std::variant<AppendResult, Failure> appendBooks(const QList<BookMetadata> &books,
                                                 const QString &path)
 {
-    std::variant<QByteArray, Failure> file = ExportFile::read(path);
+    const std::variant<QByteArray, Failure> file = ExportFile::read(path);
     if (const auto *failure = std::get_if<Failure>(&file))
         return *failure;
     const QByteArray &bytes = std::get<QByteArray>(file);

@@ -30,8 +30,9 @@ struct Outcome
 // "Varnelo Export (<display name, "/" as "-">).<extension>".
 QString proposedFileName(Format format);
 
-// The file contents of the books in the format, in the order given.
-std::variant<QByteArray, Failure> data(const QList<BookMetadata> &books, Format format);
+// The file contents of the books in the format, in the order given. Text
+// formats are UTF-8 without a byte order mark. No writer here can fail.
+QByteArray data(const QList<BookMetadata> &books, Format format);
 
 // Asks for a new file and writes the books there. Absent when there are no
 // books or the user cancelled. ("export" itself is a C++ keyword.)

@@ -243,10 +243,8 @@ private Q_SLOTS:
         QFETCH(Format, format);
         QFETCH(Writer, writer);
         const QList<BookMetadata> books = knownBooks + newBooks;
-        const auto contents = ExportService::data(books, format);
-        QVERIFY(std::holds_alternative<QByteArray>(contents));
         QByteArray expected = writer(books);
-        QByteArray actual = std::get<QByteArray>(contents);
+        QByteArray actual = ExportService::data(books, format);
         if (format == Format::contextObject) {
             // It carries the time of writing.
             const QRegularExpression timestamp(u"timestamp='[^']*'"_qs);
