@@ -91,4 +91,21 @@
         <translation>Five thousand books! You are a legend of the shelves.</translation>
     </message>
 </context>
+<context>
+    <name>ExportService</name>
+    <message numerus="yes">
+        <source>%n books</source>
+        <translation>
+            <numerusform>%n book</numerusform>
+            <numerusform>%n books</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n books.</source>
+        <translation>
+            <numerusform>Exported %n book.</numerusform>
+            <numerusform>Exported %n books.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>
