@@ -112,6 +112,11 @@ SmileDetector::SmileDetector(std::unique_ptr<SmileFinder> finder)
 
 SmileDetector::~SmileDetector()
 {
+    finishLooks();
+}
+
+void SmileDetector::finishLooks()
+{
     m_thread.waitForDone();
 }
 

@@ -60,6 +60,8 @@ public:
     // Returns at once. now is monotonic time; the completion runs later on the
     // detector's thread, and not at all when the frame is skipped.
     void look(const QVideoFrame &frame, std::chrono::nanoseconds now, Completion completion);
+    // Waits until no look is scheduled or running; their completions have run.
+    void finishLooks();
 
 private:
     void detectSmile(const QVideoFrame &frame, const Completion &completion);

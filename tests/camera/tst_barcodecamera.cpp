@@ -68,6 +68,7 @@ private:
     FakeCameraBackend *m_backend = nullptr;
     FakeAccess *m_access = nullptr;
     FakeSmileFinder *m_finder = nullptr;
+    SmileDetector *m_detector = nullptr;
     QList<int> m_randomCounts;
     int m_randomPick = 0;
     std::unique_ptr<BarcodeCamera> m_camera;
@@ -92,6 +93,7 @@ void BarcodeCameraTest::init()
     m_parts.backend = std::move(backend);
     m_parts.access = std::move(access);
     m_parts.smileDetector = std::make_unique<SmileDetector>(std::move(finder));
+    m_detector = m_parts.smileDetector.get();
     m_parts.clock = m_clock;
     m_parts.settings = m_settings;
     m_parts.randomIndex = [this](int count) {
@@ -142,7 +144,8 @@ void BarcodeCameraTest::smileAt(std::chrono::nanoseconds since)
     m_clock->advance(since - m_clock->elapsed());
     const int looks = m_finder->looks;
     pushFrame();
-    QTRY_COMPARE(m_finder->looks.load(), looks + 1);
+    m_detector->finishLooks();
+    QCOMPARE(m_finder->looks.load(), looks + 1);
     settle();
 }
 
@@ -424,6 +427,7 @@ void BarcodeCameraTest::noSmileLookInQuietStart()
     m_clock->advance(9s);
     pushFrame(FrameFixtures::letterboxed({FrameFixtures::ean13("9780306406157")}, QSize(640, 480)));
     QTRY_COMPARE(isbns, QStringList {"9780306406157"});
+    m_detector->finishLooks();
     QCOMPARE(m_finder->looks.load(), 0);
     QCOMPARE(camera.smiling(), false);
 }

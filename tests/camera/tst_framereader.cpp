@@ -143,7 +143,8 @@ void FrameReaderTest::realPhotos()
         }
     }
     qInfo("ISBN read rate at %dx%d: %d of %d", size.width(), size.height(), read, books);
-    QVERIFY(read >= books / 3);
+    // About nine in ten are read here; far fewer means a decoder broke.
+    QVERIFY(read * 4 >= books * 3);
 }
 
 QTEST_MAIN(FrameReaderTest)
