@@ -21,7 +21,8 @@ void readFrame(benchmark::State &state)
     FrameReader reader;
     for (auto _ : state)
         benchmark::DoNotOptimize(reader.read(frame));
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(readFrame)
     ->ArgNames({"width", "height", "code"})

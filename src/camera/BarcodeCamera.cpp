@@ -263,7 +263,8 @@ void BarcodeCamera::frameArrived(const QVideoFrame &frame)
         // greeting posted here reaches a live object or is dropped with it.
         m_parts.smileDetector->look(frame, now, [this](bool smiling) {
             if (smiling)
-                QMetaObject::invokeMethod(this, [this] { greet(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { greet(); }, Qt::QueuedConnection);
         });
     }
     // Frames that come while the worker is busy are dropped, not queued.
@@ -274,8 +275,8 @@ void BarcodeCamera::frameArrived(const QVideoFrame &frame)
         [this, frame] {
             const BarcodeReader::Scan scan = m_worker->reader.read(frame);
             if (!scan.isEmpty())
-                QMetaObject::invokeMethod(this, [this, scan] { deliver(scan); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, scan] { deliver(scan); }, Qt::QueuedConnection);
             m_workerBusy = false;
         },
         Qt::QueuedConnection);

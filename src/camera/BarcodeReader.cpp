@@ -30,8 +30,8 @@ std::optional<QString> isbn(const QString &text)
     const QString trimmed = text.trimmed();
     if (!isThirteenDigits(trimmed))
         return std::nullopt;
-    const bool bookPrefix = trimmed.startsWith(u"978")
-        || (trimmed.startsWith(u"979") && !trimmed.startsWith(u"9790"));
+    const bool bookPrefix =
+        trimmed.startsWith(u"978") || (trimmed.startsWith(u"979") && !trimmed.startsWith(u"9790"));
     if (!bookPrefix || !ISBN::isValidEAN13(trimmed))
         return std::nullopt;
     return trimmed;

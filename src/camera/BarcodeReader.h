@@ -10,7 +10,19 @@
 // payloads. Pure functions, safe on any thread; no state between frames.
 namespace BarcodeReader {
 
-enum class Symbology { EAN13, EAN8, UPCA, UPCE, Code128, Code39, Code93, Codabar, ITF, DataBar, QR };
+enum class Symbology {
+    EAN13,
+    EAN8,
+    UPCA,
+    UPCE,
+    Code128,
+    Code39,
+    Code93,
+    Codabar,
+    ITF,
+    DataBar,
+    QR
+};
 
 // One code a decoder found: its payload (absent when it carries no text) and
 // its symbology.

@@ -58,9 +58,8 @@ void readWithZXing(const LumaView &luma, ZXing::BarcodeFormats formats,
         const ZXing::ImageView image(luma.data, luma.width, luma.height, ZXing::ImageFormat::Lum,
                                      luma.rowStride, luma.pixelStride);
         ZXing::DecodeHints hints;
-        hints.setFormats(formats)
-            .setMaxNumberOfSymbols(1)
-            .setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
+        hints.setFormats(formats).setMaxNumberOfSymbols(1).setEanAddOnSymbol(
+            ZXing::EanAddOnSymbol::Ignore);
         for (const ZXing::Result &result : ZXing::ReadBarcodes(image, hints)) {
             if (!result.isValid())
                 continue;
@@ -68,8 +67,7 @@ void readWithZXing(const LumaView &luma, ZXing::BarcodeFormats formats,
             into.push_back({QString::fromUtf8(text.data(), qsizetype(text.size())),
                             symbologyOf(result.format())});
         }
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 bool isBookNumber(const Observation &observation)

@@ -89,14 +89,13 @@ void QtCameraBackend::stopRunning()
 
 VideoDeviceAccess::VideoDeviceAccess(QString deviceFolder)
     : m_deviceFolder(std::move(deviceFolder))
-{
-}
+{ }
 
 CameraAccess::Status VideoDeviceAccess::status()
 {
     const QDir folder(m_deviceFolder);
-    const QStringList names = folder.entryList({QStringLiteral("video*")}, QDir::System
-                                                   | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList names = folder.entryList(
+        {QStringLiteral("video*")}, QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     if (names.isEmpty())
         return Status::Authorized;
     for (const QString &name : names) {

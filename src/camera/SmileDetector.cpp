@@ -28,8 +28,7 @@ struct CascadeSmileFinder::Cascades
 
 CascadeSmileFinder::CascadeSmileFinder(std::unique_ptr<Cascades> cascades)
     : m_cascades(std::move(cascades))
-{
-}
+{ }
 
 CascadeSmileFinder::~CascadeSmileFinder() = default;
 
@@ -98,8 +97,7 @@ bool CascadeSmileFinder::findSmile(const LumaView &luma)
             if (!smiles.empty())
                 return true;
         }
-    } catch (const cv::Exception &) {
-    }
+    } catch (const cv::Exception &) { }
     return false;
 }
 
@@ -135,9 +133,8 @@ void SmileDetector::look(const QVideoFrame &frame, std::chrono::nanoseconds now,
         m_looking = false;
         return;
     }
-    m_thread.start([this, frame, completion = std::move(completion)] {
-        detectSmile(frame, completion);
-    });
+    m_thread.start(
+        [this, frame, completion = std::move(completion)] { detectSmile(frame, completion); });
 }
 
 void SmileDetector::detectSmile(const QVideoFrame &frame, const Completion &completion)

@@ -48,7 +48,8 @@ QImage letterboxed(const QList<QImage> &pictures, QSize frame)
         QSize size = pictures[i].size();
         if (size.width() > share || size.height() > frame.height())
             size.scale(QSize(share, frame.height()), Qt::KeepAspectRatio);
-        const QPoint at(i * share + (share - size.width()) / 2, (frame.height() - size.height()) / 2);
+        const QPoint at(i * share + (share - size.width()) / 2,
+                        (frame.height() - size.height()) / 2);
         painter.drawImage(QRect(at, size), pictures[i]);
     }
     painter.end();

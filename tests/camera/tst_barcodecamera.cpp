@@ -135,8 +135,8 @@ void BarcodeCameraTest::pushFrame(const QImage &picture)
 {
     QImage blank(64, 48, QImage::Format_Grayscale8);
     blank.fill(200);
-    m_backend->sink()->setVideoFrame(FrameFixtures::videoFrame(
-        picture.isNull() ? blank : picture, QVideoFrameFormat::Format_Y8));
+    m_backend->sink()->setVideoFrame(FrameFixtures::videoFrame(picture.isNull() ? blank : picture,
+                                                               QVideoFrameFormat::Format_Y8));
 }
 
 void BarcodeCameraTest::smileAt(std::chrono::nanoseconds since)
@@ -490,7 +490,8 @@ void BarcodeCameraTest::greetingCandidates()
     m_randomPick = candidates - 1;
     smileAt(16s);
     QCOMPARE(m_randomCounts, QList {candidates});
-    QCOMPARE(camera.greeting(), books >= 100 ? QString("Thanks for using Varnelo!") : QString(":)"));
+    QCOMPARE(camera.greeting(),
+             books >= 100 ? QString("Thanks for using Varnelo!") : QString(":)"));
 }
 
 void BarcodeCameraTest::qtBackendWithoutCamera()

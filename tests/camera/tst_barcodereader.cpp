@@ -43,10 +43,14 @@ void BarcodeReaderTest::isbnTest_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected"); // null: not an ISBN
 
-    QTest::newRow("plain 978") << "9780306406157" << "9780306406157";
-    QTest::newRow("trimmed blanks and line break") << " 9780306406157\n" << "9780306406157";
-    QTest::newRow("trimmed CRLF") << "9780306406157\r\n" << "9780306406157";
-    QTest::newRow("979 book") << "9791032305690" << "9791032305690";
+    QTest::newRow("plain 978") << "9780306406157"
+                               << "9780306406157";
+    QTest::newRow("trimmed blanks and line break") << " 9780306406157\n"
+                                                   << "9780306406157";
+    QTest::newRow("trimmed CRLF") << "9780306406157\r\n"
+                                  << "9780306406157";
+    QTest::newRow("979 book") << "9791032305690"
+                              << "9791032305690";
     QTest::newRow("9790 sheet music") << "9790260000438" << QString();
     QTest::newRow("bad check digit") << "9780306406158" << QString();
     QTest::newRow("product EAN-13") << "4006381333931" << QString();
@@ -75,12 +79,10 @@ void BarcodeReaderTest::scan_data()
     QTest::addColumn<QStringList>("others");
 
     QTest::newRow("nothing") << std::vector<Observation> {} << QStringList() << QStringList();
-    QTest::newRow("trimmed ISBN")
-        << std::vector {ean13(" 9780306406157\n")} << QStringList {"9780306406157"}
-        << QStringList();
-    QTest::newRow("same ISBN twice")
-        << std::vector {ean13("9780306406157"), qr("9780306406157 ")}
-        << QStringList {"9780306406157"} << QStringList();
+    QTest::newRow("trimmed ISBN") << std::vector {ean13(" 9780306406157\n")}
+                                  << QStringList {"9780306406157"} << QStringList();
+    QTest::newRow("same ISBN twice") << std::vector {ean13("9780306406157"), qr("9780306406157 ")}
+                                     << QStringList {"9780306406157"} << QStringList();
     QTest::newRow("two ISBNs in order")
         << std::vector {ean13("9791032305690"), ean13("9780306406157")}
         << QStringList {"9791032305690", "9780306406157"} << QStringList();
@@ -103,9 +105,9 @@ void BarcodeReaderTest::scan_data()
     QTest::newRow("blanks and missing payloads")
         << std::vector {qr("  \t "), Observation {std::nullopt, Symbology::QR}, qr("")}
         << QStringList() << QStringList();
-    QTest::newRow("book and QR")
-        << std::vector {qr("https://example.org"), ean13("9780306406157")}
-        << QStringList {"9780306406157"} << QStringList {"https://example.org"};
+    QTest::newRow("book and QR") << std::vector {qr("https://example.org"), ean13("9780306406157")}
+                                 << QStringList {"9780306406157"}
+                                 << QStringList {"https://example.org"};
 }
 
 void BarcodeReaderTest::scan()

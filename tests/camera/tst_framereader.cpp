@@ -37,8 +37,8 @@ void FrameReaderTest::pixelFormats_data()
 void FrameReaderTest::pixelFormats()
 {
     QFETCH(F, format);
-    const QImage picture
-        = FrameFixtures::letterboxed({FrameFixtures::ean13("9780306406157")}, QSize(640, 480));
+    const QImage picture =
+        FrameFixtures::letterboxed({FrameFixtures::ean13("9780306406157")}, QSize(640, 480));
     FrameReader reader;
     const auto scan = reader.read(FrameFixtures::videoFrame(picture, format));
     QCOMPARE(scan.isbns, QStringList {"9780306406157"});
