@@ -66,6 +66,9 @@ bool QtCameraBackend::setInput(const CameraDevice &wanted)
             emit failed();
     });
     m_session.setCamera(m_camera.get());
+    // A new QCamera starts inactive: a switch while running must go on running.
+    if (m_running)
+        m_camera->start();
     return true;
 }
 
@@ -77,12 +80,14 @@ bool QtCameraBackend::addOutput()
 
 void QtCameraBackend::startRunning()
 {
+    m_running = true;
     if (m_camera)
         m_camera->start();
 }
 
 void QtCameraBackend::stopRunning()
 {
+    m_running = false;
     if (m_camera)
         m_camera->stop();
 }

@@ -27,6 +27,7 @@ private:
     QMediaDevices m_mediaDevices;
     QMediaCaptureSession m_session;
     std::unique_ptr<QCamera> m_camera;
+    bool m_running = false;
 };
 
 // Camera access on Linux: there is no permission prompt, so access is granted
