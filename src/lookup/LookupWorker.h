@@ -39,15 +39,16 @@ public:
     // Ends every running wait and transfer: their lookups end cancelled.
     void stop();
 
-    // The catalogues, with the text a cache entry names them by.
-    enum class Source { openLibrary, ndl, dnb, bnf, bne };
-    static QString sourceText(Source source);
-    static std::vector<Source> route(const QString &isbn13);
-
     // Largest response body accepted from a catalogue.
     static constexpr qsizetype maxBodySize = 16 * 1024 * 1024;
 
 private:
+    // The catalogues, with the text a cache entry names them by.
+    enum class Source { openLibrary, ndl, dnb, bnf, bne };
+    static QString sourceText(Source source);
+    // The catalogues to ask, in order, by the ISBN's registration group.
+    static std::vector<Source> route(const QString &isbn13);
+
     // A flow ended by stop().
     struct Cancelled
     {
