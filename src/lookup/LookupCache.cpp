@@ -118,11 +118,16 @@ void LookupCache::store(const LookupCacheEntry &entry)
 
 QByteArray LookupCache::encoded() const
 {
-    ordered_json array = ordered_json::array();
-    for (const LookupCacheEntry &entry : entries)
-        array.push_back(entry.toJSON());
-    const std::string text = array.dump(-1, ' ', false, json::error_handler_t::replace);
-    return QByteArray(text.data(), qsizetype(text.size()));
+    // One record at a time: no tree of the whole cache is built.
+    QByteArray bytes("[");
+    for (const LookupCacheEntry &entry : entries) {
+        if (bytes.size() > 1)
+            bytes += ',';
+        const std::string record =
+            entry.toJSON().dump(-1, ' ', false, json::error_handler_t::replace);
+        bytes.append(record.data(), qsizetype(record.size()));
+    }
+    return bytes + ']';
 }
 
 std::optional<QHash<QString, LookupCacheEntry>> LookupCache::decoded(const QByteArray &bytes)
