@@ -132,16 +132,32 @@ QByteArray LookupCache::encoded() const
 
 std::optional<QHash<QString, LookupCacheEntry>> LookupCache::decoded(const QByteArray &bytes)
 {
-    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (!document.is_array())
-        return std::nullopt;
+    // Each record of the top-level array is taken as soon as it is parsed
+    // and then dropped from the tree, so no tree of the whole file is built.
     QHash<QString, LookupCacheEntry> map;
-    map.reserve(qsizetype(document.size()));
-    for (const json &object : document) {
-        auto entry = LookupCacheEntry::fromJSON(object);
-        if (!entry)
-            return std::nullopt;
-        map.insert(entry->isbn13, std::move(*entry));
-    }
+    bool valid = true;
+    const json::parser_callback_t takeRecord = [&](int depth, json::parse_event_t event,
+                                                   json &parsed) {
+        if (depth != 1)
+            return true;
+        switch (event) {
+        case json::parse_event_t::object_start:
+            return true;
+        case json::parse_event_t::object_end: {
+            auto entry = valid ? LookupCacheEntry::fromJSON(parsed) : std::nullopt;
+            if (entry)
+                map.insert(entry->isbn13, std::move(*entry));
+            else
+                valid = false;
+            return false;
+        }
+        default: // a record that is no object
+            valid = false;
+            return false;
+        }
+    };
+    const json document = json::parse(bytes.begin(), bytes.end(), takeRecord, false);
+    if (!valid || !document.is_array())
+        return std::nullopt;
     return map;
 }

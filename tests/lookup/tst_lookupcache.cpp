@@ -124,6 +124,8 @@ void LookupCacheTest::undecodableFileIsDisregarded_data()
     QTest::newRow("date beyond any calendar")
         << QByteArray(R"([{"isbn13":"9","fetchedAt":1e300}])");
     QTest::newRow("object, not array") << good;
+    QTest::newRow("array among records") << QByteArray("[" + good + R"(,[{"isbn13":"9"}]])");
+    QTest::newRow("number among records") << QByteArray("[" + good + ",5]");
     QTest::newRow("cut off") << QByteArray("[" + good.left(20));
     QTest::newRow("not UTF-8") << QByteArray("[{\"isbn13\":\"\xff\",\"fetchedAt\":1}]");
 }
