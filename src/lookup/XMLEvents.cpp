@@ -17,6 +17,13 @@ bool read(const QByteArray &body, XMLHandler &handler)
     qsizetype characters = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Qt hands all text expanded from entity references over as one
+            // piece, so a few kilobytes of references could demand gigabytes.
+            // Catalogues declare no entities of their own.
+            if (!xml.entityDeclarations().isEmpty())
+                return false;
+            break;
         case QXmlStreamReader::StartElement:
             if (++depth > CatalogueLimits::maxDepth)
                 return false;

@@ -21,9 +21,9 @@ public:
 namespace XMLEvents {
 
 // Streams a response body through the handler, with namespace processing off.
-// False when the body is not well-formed XML or goes past a bound (size,
-// depth, characters delivered, entries held); the handler's state is then
-// incomplete and must not be used.
+// False when the body is not well-formed XML, declares entities of its own,
+// or goes past a bound (size, depth, characters delivered, entries held); the
+// handler's state is then incomplete and must not be used.
 bool read(const QByteArray &body, XMLHandler &handler);
 
 } // namespace XMLEvents
