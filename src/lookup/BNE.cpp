@@ -55,7 +55,8 @@ CatalogueAnswer parse(const QByteArray &body, const QString &isbn13)
             continue;
         std::optional<BookMetadata> book = record.bookMetadata(isbn13, authors(record), {});
         // A missing year counts as 0, so any year beats none and ties keep the earlier book.
-        if (book && (!newest || book->publicationYear.value_or(0) > newest->publicationYear.value_or(0)))
+        if (book
+            && (!newest || book->publicationYear.value_or(0) > newest->publicationYear.value_or(0)))
             newest = std::move(book);
     }
     return newest ? CatalogueAnswer::found(std::move(*newest)) : CatalogueAnswer::none();

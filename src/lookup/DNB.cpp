@@ -13,9 +13,9 @@ bool hasPreferredRelator(const MARCField &field)
     static const QStringList preferred {QStringLiteral("aut"), QStringLiteral("edt"),
                                         QStringLiteral("aus"), QStringLiteral("hrsg")};
     const QStringList relators = field.values(QStringLiteral("4"));
-    return relators.isEmpty() || std::any_of(relators.begin(), relators.end(), [](const QString &r) {
-               return preferred.contains(r.toLower());
-           });
+    return relators.isEmpty()
+        || std::any_of(relators.begin(), relators.end(),
+                       [](const QString &r) { return preferred.contains(r.toLower()); });
 }
 
 // Codes are compared as they stand here, unlike the first pass.

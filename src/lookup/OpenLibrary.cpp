@@ -62,10 +62,9 @@ std::optional<QString> wholeNumber(const json &object, const char *key)
 json parsedBody(const QByteArray &body)
 {
     bool tooDeep = false;
-    const json::parser_callback_t keepShallow = [&](int depth, json::parse_event_t event,
-                                                    json &) {
-        const bool opens = event == json::parse_event_t::object_start
-            || event == json::parse_event_t::array_start;
+    const json::parser_callback_t keepShallow = [&](int depth, json::parse_event_t event, json &) {
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
         if (opens && depth >= CatalogueLimits::maxDepth) {
             tooDeep = true;
             return false;

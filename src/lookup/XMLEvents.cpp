@@ -27,11 +27,11 @@ bool read(const QByteArray &body, XMLHandler &handler)
         case QXmlStreamReader::StartElement:
             if (++depth > CatalogueLimits::maxDepth)
                 return false;
-            handler.startElement(xml.qualifiedName().toString(), xml.attributes());
+            handler.startElement(xml.qualifiedName(), xml.attributes());
             break;
         case QXmlStreamReader::EndElement:
             --depth;
-            handler.endElement(xml.qualifiedName().toString());
+            handler.endElement(xml.qualifiedName());
             break;
         case QXmlStreamReader::Characters:
             characters += xml.text().size();

@@ -11,9 +11,9 @@ class XMLHandler
 {
 public:
     virtual ~XMLHandler() = default;
-    virtual void startElement(const QString &name, const QXmlStreamAttributes &attributes) = 0;
+    virtual void startElement(QStringView name, const QXmlStreamAttributes &attributes) = 0;
     virtual void characters(QStringView text) = 0;
-    virtual void endElement(const QString &name) = 0;
+    virtual void endElement(QStringView name) = 0;
     // True once the handler holds more than one answer may (see CatalogueLimits).
     virtual bool overfull() const = 0;
 };

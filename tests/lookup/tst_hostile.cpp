@@ -43,8 +43,8 @@ QByteArray billionLaughs()
 // Thousands of references to one entity just under the expansion limit.
 QByteArray entityAmplification()
 {
-    return "<!DOCTYPE r [<!ENTITY e \"" + repeated("x", 4000) + "\">]><r>" + repeated("&e;", 2000000)
-        + "</r>";
+    return "<!DOCTYPE r [<!ENTITY e \"" + repeated("x", 4000) + "\">]><r>"
+        + repeated("&e;", 2000000) + "</r>";
 }
 
 } // namespace
@@ -57,12 +57,15 @@ private Q_SLOTS:
     void unreadable_data()
     {
         QTest::addColumn<QByteArray>("body");
-        const QByteArray record = marcRecord({"020 $a9783161484100", "245 $aT", "200 $aT"}).toUtf8();
+        const QByteArray record =
+            marcRecord({"020 $a9783161484100", "245 $aT", "200 $aT"}).toUtf8();
         const QByteArray sru = sruAnswer({QString::fromUtf8(record)});
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("maintenance page") << QByteArray("<html><body><p>Down for maintenance<br></body></html>");
+        QTest::newRow("maintenance page")
+            << QByteArray("<html><body><p>Down for maintenance<br></body></html>");
         QTest::newRow("truncated") << sru.left(sru.indexOf("</srw:records>"));
-        QTest::newRow("invalid UTF-8") << QByteArray(sru).replace("<marc:subfield code=\"a\">T", "<marc:subfield code=\"a\">\xff\xfe");
+        QTest::newRow("invalid UTF-8") << QByteArray(sru).replace(
+            "<marc:subfield code=\"a\">T", "<marc:subfield code=\"a\">\xff\xfe");
         QTest::newRow("billion laughs") << billionLaughs();
         QTest::newRow("entity amplification") << entityAmplification();
         QTest::newRow("external entity")
@@ -103,8 +106,10 @@ private Q_SLOTS:
         const QString spaces(200000, u' ');
         const QString digits(200000, u'7');
         const QByteArray marc = sruAnswer({marcRecord(
-            {"020 $a9783161484100", "245 $aTitle" + spaces + "/ /x$b" + spaces + ";" + spaces + "x",
-             "200 $aTitle" + spaces + "/ /x", "300 $a" + digits + " Bände", "215 $a" + digits + "x"})});
+            {"020 $a9783161484100",
+             "245 $aTitle" + spaces + "/ /" + spaces + "$b" + spaces + ";" + spaces + "x",
+             "200 $aTitle" + spaces + "/ /x", "300 $a" + digits + " Bände",
+             "215 $a" + digits + "x"})});
         for (const auto &[name, parse] : readers().mid(2)) {
             const CatalogueAnswer answer = parse(marc);
             QVERIFY2(answer.book, name);
