@@ -2,8 +2,8 @@
 
 #include "BookLookupYear.h"
 #include "CatalogueLimits.h"
+#include "CatalogueURL.h"
 #include "ICURegex.h"
-#include "SearchURL.h"
 #include "model/ISBN.h"
 
 namespace NDL {
@@ -83,7 +83,7 @@ bool ItemReader::overfull() const
 
 QUrl searchURL(const QString &isbn13, const CatalogueServers &servers)
 {
-    return ::searchURL(
+    return catalogueURL(
         servers.ndl, QStringLiteral("/api/opensearch"),
         {{QStringLiteral("isbn"), isbn13}, {QStringLiteral("cnt"), QStringLiteral("10")}});
 }

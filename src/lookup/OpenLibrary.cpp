@@ -2,7 +2,7 @@
 
 #include "BookLookupYear.h"
 #include "CatalogueLimits.h"
-#include "SearchURL.h"
+#include "CatalogueURL.h"
 
 #include <cmath>
 
@@ -99,10 +99,10 @@ BookMetadata bookFrom(const json &data, const QString &title, const QString &isb
 
 QUrl searchURL(const QString &isbn13, const CatalogueServers &servers)
 {
-    return ::searchURL(servers.openLibrary, QStringLiteral("/api/books"),
-                       {{QStringLiteral("bibkeys"), QStringLiteral("ISBN:") + isbn13},
-                        {QStringLiteral("format"), QStringLiteral("json")},
-                        {QStringLiteral("jscmd"), QStringLiteral("data")}});
+    return catalogueURL(servers.openLibrary, QStringLiteral("/api/books"),
+                        {{QStringLiteral("bibkeys"), QStringLiteral("ISBN:") + isbn13},
+                         {QStringLiteral("format"), QStringLiteral("json")},
+                         {QStringLiteral("jscmd"), QStringLiteral("data")}});
 }
 
 QStringList names(const std::string &key, const nlohmann::json &object)
