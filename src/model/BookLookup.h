@@ -42,9 +42,10 @@ using Result = std::variant<std::optional<BookMetadata>, LookupError>;
 } // namespace BookLookup
 
 // How the scan session asks for a book. An implementation may answer from
-// any thread; callers attach their continuation with a context object
-// (QFuture::then(context, ...)) so it runs on their own thread. A cancelled
-// future means the lookup was abandoned.
+// any thread; callers take the answer on their own thread through a
+// QFutureWatcher they own (in Qt 6.4 a continuation with a context object,
+// QFuture::then(context, ...), asserts when the context is destroyed before
+// the answer). A cancelled future means the lookup was abandoned.
 class BookLookupService
 {
 public:

@@ -1,0 +1,318 @@
+#include "export/ZipFile.h"
+
+#include <QStringDecoder>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace ZipFile {
+namespace {
+
+constexpr std::uint32_t localSignature = 0x04034b50;
+constexpr std::uint32_t centralSignature = 0x02014b50;
+constexpr std::uint32_t endSignature = 0x06054b50;
+constexpr qint64 endRecordSize = 22;
+constexpr qint64 centralHeaderSize = 46;
+constexpr qint64 localHeaderSize = 30;
+constexpr qint64 maximumCommentLength = 65535;
+constexpr std::uint32_t largestInflatedSize = 299'999'999;
+// DEFLATE cannot expand beyond about 1032:1, so a declared size above this is
+// a lie; refusing it keeps a small file from making us allocate a gigabyte.
+constexpr qint64 deflateRatioBound = 1032;
+constexpr qint64 deflateSlack = 64;
+
+// Offsets are outside input: every position is a 64-bit value so that a
+// crafted offset near 0xFFFFFFFF cannot wrap past a bounds check.
+std::uint16_t u16(const QByteArray &bytes, qint64 at)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + at;
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+
+std::uint32_t u32(const QByteArray &bytes, qint64 at)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + at;
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+        | (std::uint32_t(p[3]) << 24);
+}
+
+void put16(QByteArray &out, std::uint32_t value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+void put32(QByteArray &out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+std::optional<qint64> endRecordOffset(const QByteArray &archive)
+{
+    const qint64 n = archive.size();
+    const qint64 lowest = std::max<qint64>(0, n - endRecordSize - maximumCommentLength);
+    for (qint64 at = n - endRecordSize; at >= lowest; --at) {
+        if (u32(archive, at) == endSignature)
+            return at;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> utf8Name(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom
+                               | QStringConverter::Flag::Stateless);
+    QString name = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return name;
+}
+
+// One central directory header at p; moves p past it.
+std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p)
+{
+    const qint64 n = archive.size();
+    if (p + centralHeaderSize > n || u32(archive, p) != centralSignature)
+        return std::nullopt;
+    Entry entry;
+    const std::uint16_t flags = u16(archive, p + 8);
+    if (flags & 0x0001)
+        return std::nullopt;
+    entry.flags = flags & 0xFFF6;
+    entry.method = u16(archive, p + 10);
+    entry.time = u16(archive, p + 12);
+    entry.date = u16(archive, p + 14);
+    entry.crc = u32(archive, p + 16);
+    const qint64 compressedSize = u32(archive, p + 20);
+    entry.uncompressedSize = u32(archive, p + 24);
+    const qint64 nameLength = u16(archive, p + 28);
+    const qint64 extraLength = u16(archive, p + 30);
+    const qint64 commentLength = u16(archive, p + 32);
+    const qint64 local = u32(archive, p + 42);
+
+    if (p + centralHeaderSize + nameLength > n)
+        return std::nullopt;
+    const std::optional<QString> name = utf8Name(archive.mid(p + centralHeaderSize, nameLength));
+    if (!name)
+        return std::nullopt;
+    entry.name = *name;
+
+    if (local + localHeaderSize > n || u32(archive, local) != localSignature)
+        return std::nullopt;
+    const qint64 dataStart =
+        local + localHeaderSize + u16(archive, local + 26) + u16(archive, local + 28);
+    if (dataStart + compressedSize > n)
+        return std::nullopt;
+    entry.stored = archive.mid(dataStart, compressedSize);
+
+    p += centralHeaderSize + nameLength + extraLength + commentLength;
+    return entry;
+}
+
+std::optional<QByteArray> inflated(const QByteArray &stored, std::uint32_t size)
+{
+    if (size > largestInflatedSize
+        || qint64(size) > deflateRatioBound * stored.size() + deflateSlack)
+        return std::nullopt;
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    z_stream stream {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.constData()));
+    stream.avail_in = uInt(stored.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(size);
+    int status = Z_OK;
+    while (status == Z_OK && stream.avail_out > 0)
+        status = inflate(&stream, Z_NO_FLUSH);
+    const bool filled = stream.avail_out == 0 && (status == Z_OK || status == Z_STREAM_END);
+    inflateEnd(&stream);
+    if (!filled)
+        return std::nullopt;
+    return out;
+}
+
+const std::array<std::uint32_t, 256> &crcTable()
+{
+    // A function-local static is initialised once, safely across threads.
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t {};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+void appendHeaderFields(QByteArray &out, const Entry &entry)
+{
+    put16(out, entry.flags);
+    put16(out, entry.method);
+    put16(out, entry.time);
+    put16(out, entry.date);
+    put32(out, entry.crc);
+    put32(out, std::uint32_t(entry.stored.size()));
+    put32(out, entry.uncompressedSize);
+}
+
+} // namespace
+
+Entry::Entry(const QString &name, const QByteArray &data)
+    : Entry(name, data, dosDateTime())
+{ }
+
+Entry::Entry(const QString &name, const QByteArray &data, DOSDateTime stamp)
+    : name(name)
+    , flags(0x0800)
+    , time(stamp.time)
+    , date(stamp.date)
+    , crc(crc32(data))
+    , uncompressedSize(std::uint32_t(data.size()))
+{
+    std::optional<QByteArray> compressed = deflate(data);
+    if (compressed && compressed->size() < data.size()) {
+        method = 8;
+        stored = std::move(*compressed);
+    } else {
+        method = 0;
+        stored = data;
+    }
+}
+
+std::optional<QByteArray> Entry::contents() const
+{
+    if (method == 0)
+        return stored;
+    if (method != 8)
+        return std::nullopt;
+    if (uncompressedSize == 0)
+        return QByteArray();
+    return inflated(stored, uncompressedSize);
+}
+
+std::optional<QList<Entry>> read(const QByteArray &archive)
+{
+    if (archive.size() < endRecordSize)
+        return std::nullopt;
+    const std::optional<qint64> end = endRecordOffset(archive);
+    if (!end)
+        return std::nullopt;
+    const std::uint16_t count = u16(archive, *end + 10);
+    const std::uint32_t directory = u32(archive, *end + 16);
+    if (count == 0xFFFF || directory == 0xFFFFFFFF)
+        return std::nullopt;
+    QList<Entry> entries;
+    entries.reserve(count);
+    qint64 p = directory;
+    for (int i = 0; i < count; ++i) {
+        std::optional<Entry> entry = readEntry(archive, p);
+        if (!entry)
+            return std::nullopt;
+        entries.append(std::move(*entry));
+    }
+    return entries;
+}
+
+QByteArray write(const QList<Entry> &entries)
+{
+    QByteArray out;
+    QByteArray directory;
+    for (const Entry &entry : entries) {
+        const QByteArray name = entry.name.toUtf8();
+        const auto localOffset = std::uint32_t(out.size());
+        put32(out, localSignature);
+        put16(out, 20);
+        appendHeaderFields(out, entry);
+        put16(out, std::uint32_t(name.size()));
+        put16(out, 0);
+        out.append(name);
+        out.append(entry.stored);
+
+        put32(directory, centralSignature);
+        put16(directory, 20);
+        put16(directory, 20);
+        appendHeaderFields(directory, entry);
+        put16(directory, std::uint32_t(name.size()));
+        put16(directory, 0); // extra field length
+        put16(directory, 0); // comment length
+        put16(directory, 0); // disk number start
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
+        put32(directory, localOffset);
+        directory.append(name);
+    }
+    const auto directoryOffset = std::uint32_t(out.size());
+    out.append(directory);
+    put32(out, endSignature);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, std::uint32_t(entries.size()));
+    put16(out, std::uint32_t(entries.size()));
+    put32(out, std::uint32_t(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+std::uint32_t crc32(const QByteArray &data)
+{
+    const auto &table = crcTable();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const char byte : data)
+        c = table[(c ^ std::uint8_t(byte)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::optional<QByteArray> deflate(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return std::nullopt;
+    const qint64 capacity = qint64(data.size()) + 64;
+    if (capacity > std::numeric_limits<uInt>::max())
+        return std::nullopt;
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY)
+        != Z_OK)
+        return std::nullopt;
+    QByteArray out(qsizetype(capacity), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(capacity);
+    const int status = ::deflate(&stream, Z_FINISH);
+    const qsizetype written = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END || written == 0)
+        return std::nullopt;
+    out.truncate(written);
+    out.squeeze();
+    return out;
+}
+
+DOSDateTime dosDateTime()
+{
+    return dosDateTime(QDateTime::currentDateTime());
+}
+
+DOSDateTime dosDateTime(const QDateTime &localTime)
+{
+    const QDate day = localTime.date();
+    const QTime clock = localTime.time();
+    // Seven bits hold the years 1980 to 2107; outside them the nearest end.
+    const int year = std::clamp(day.year() - 1980, 0, 127);
+    DOSDateTime stamp;
+    stamp.time = std::uint16_t(clock.hour() * 2048 + clock.minute() * 32 + clock.second() / 2);
+    stamp.date = std::uint16_t(year * 512 + day.month() * 32 + day.day());
+    return stamp;
+}
+
+} // namespace ZipFile

@@ -1,0 +1,102 @@
+#pragma once
+
+// Helpers shared by the spreadsheet tests: books, and the public readers
+// (python3-openpyxl, unzip) that check what we write.
+
+#include "model/BookMetadata.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace SheetTest {
+
+inline BookMetadata book(const QString &title, const QString &isbn)
+{
+    BookMetadata b;
+    b.title = title;
+    b.isbn = isbn;
+    return b;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline ProcessResult run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    ProcessResult result;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+// The first Python that imports openpyxl: Debian's module lives with the
+// system interpreter, which another python3 earlier on PATH may hide.
+inline QString pythonWithOpenpyxl()
+{
+    static const QString found = [] {
+        for (const QString &candidate :
+             {QStringLiteral("/usr/bin/python3"),
+              QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+            if (!candidate.isEmpty()
+                && run(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")})
+                        .exitCode
+                    == 0)
+                return candidate;
+        }
+        return QString();
+    }();
+    return found;
+}
+
+inline bool hasOpenpyxl()
+{
+    return !pythonWithOpenpyxl().isEmpty();
+}
+
+inline bool hasUnzip()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
+}
+
+// Runs a python3 script with the given arguments; its stdout on success.
+inline ProcessResult python(const QString &script, const QStringList &arguments = {})
+{
+    return run(pythonWithOpenpyxl(), QStringList {QStringLiteral("-c"), script} + arguments);
+}
+
+// Every cell of the first sheet as openpyxl reads it: one line per row,
+// values as repr() joined by "|".
+inline const char *dumpFirstSheet = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+for row in ws.iter_rows(values_only=True):
+    print("|".join(repr(v) for v in row))
+)";
+
+} // namespace SheetTest
