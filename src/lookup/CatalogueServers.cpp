@@ -6,5 +6,5 @@ CatalogueServers::CatalogueServers()
     , dnb(QStringLiteral("https://services.dnb.de"))
     , bnf(QStringLiteral("https://catalogue.bnf.fr"))
     , bne(QStringLiteral("https://catalogo.bne.es"))
-{
-}
+    , dnbPermalinkHost(QStringLiteral("d-nb.info"))
+{ }

@@ -12,6 +12,8 @@ struct CatalogueServers
     QUrl dnb;
     QUrl bnf;
     QUrl bne;
+    // Host of the DNB's permanent record links ("https://<host>/<record id>").
+    QString dnbPermalinkHost;
 
     // The public servers.
     CatalogueServers();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Bounds on what one catalogue answer may make us read and hold. Real answers
+// stay far below them (the largest, 200 search items, is about 350 KB); an
+// answer beyond them is reported as unreadable rather than read in part.
+namespace CatalogueLimits {
+
+// Largest response body a reader accepts.
+inline constexpr qsizetype maxBodySize = 8 * 1024 * 1024;
+// Deepest element or JSON nesting.
+inline constexpr int maxDepth = 128;
+// Characters the XML parser may deliver in all, entity expansions included.
+inline constexpr qsizetype maxCharacters = maxBodySize;
+// Records, fields and subfields (or search items and their fields) kept from one answer.
+inline constexpr qsizetype maxEntries = 100'000;
+
+} // namespace CatalogueLimits

@@ -1,0 +1,240 @@
+#include "MARCRecord.h"
+
+#include "BookLookupYear.h"
+#include "ICURegex.h"
+#include "model/ISBN.h"
+
+#include <unicode/uchar.h>
+
+namespace {
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+std::optional<QString> cleanedImprintOf(const MARCField &field, const QString &code)
+{
+    const std::optional<QString> raw = field.value(code);
+    return raw ? MARCRecord::cleanedImprint(*raw) : std::nullopt;
+}
+
+// The first 264 with $b, else the first 264, else (with no 264 at all) the first 260.
+std::optional<MARCField> imprintField(const MARCRecord &record)
+{
+    const QList<MARCField> rda = record.fields(QStringLiteral("264"));
+    for (const MARCField &field : rda) {
+        if (field.value(QStringLiteral("b")))
+            return field;
+    }
+    if (!rda.isEmpty())
+        return rda.first();
+    const QList<MARCField> older = record.fields(QStringLiteral("260"));
+    return older.isEmpty() ? std::nullopt : std::optional(older.first());
+}
+
+// Cleaned first $a of each field with the tag, empty texts dropped.
+QStringList cleanedFirstValues(const MARCRecord &record, const QString &tag)
+{
+    QStringList texts;
+    for (const MARCField &field : record.fields(tag)) {
+        if (const std::optional<QString> a = field.value(QStringLiteral("a"))) {
+            const QString text = MARCRecord::cleaned(*a);
+            if (!text.isEmpty())
+                texts.append(text);
+        }
+    }
+    return texts;
+}
+
+// Where the trailing white space and ISBD marks ("/ : ; = ,") begin: the only
+// stretch the trailing-punctuation pattern can match. Searching just there
+// keeps long runs of blanks inside a title from making the search quadratic.
+qsizetype punctuationTail(const QString &text)
+{
+    const auto isSpace = [&](qsizetype i) { return u_isUWhiteSpace(text[i].unicode()); };
+    const auto isMark = [&](qsizetype i) { return QStringView(u"/:;=,").contains(text[i]); };
+    qsizetype start = text.size();
+    while (start > 0 && isSpace(start - 1))
+        --start;
+    const qsizetype marksEnd = start;
+    while (start > 0 && isMark(start - 1))
+        --start;
+    if (start == marksEnd)
+        return text.size();
+    while (start > 0 && isSpace(start - 1))
+        --start;
+    return start;
+}
+
+} // namespace
+
+QStringList MARCField::values(const QString &code) const
+{
+    QStringList texts;
+    for (const MARCSubfield &subfield : subfields) {
+        if (subfield.code == code)
+            texts.append(subfield.text);
+    }
+    return texts;
+}
+
+std::optional<QString> MARCField::value(const QString &code) const
+{
+    for (const MARCSubfield &subfield : subfields) {
+        if (subfield.code == code)
+            return subfield.text;
+    }
+    return std::nullopt;
+}
+
+QList<MARCField> MARCRecord::fields(const QString &tag) const
+{
+    QList<MARCField> found;
+    for (const MARCField &field : dataFields) {
+        if (field.tag == tag)
+            found.append(field);
+    }
+    return found;
+}
+
+std::optional<QString> MARCRecord::value(const QString &tag, const QString &code) const
+{
+    for (const MARCField &field : dataFields) {
+        if (field.tag != tag)
+            continue;
+        if (std::optional<QString> text = field.value(code))
+            return text;
+    }
+    return std::nullopt;
+}
+
+bool MARCRecord::contains(const QString &isbn13) const
+{
+    for (const MARCField &field : dataFields) {
+        if (field.tag != u"020")
+            continue;
+        for (const QString &text : field.values(QStringLiteral("a"))) {
+            if (ISBN::normalized(text) == isbn13)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString MARCRecord::removingControlCharacters(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 || c.unicode() > 0x9F)
+            kept.append(c);
+    }
+    return kept;
+}
+
+QString MARCRecord::cleaned(const QString &text)
+{
+    static const ICURegex trailingPunctuation(uR"(\s*[/:;=,]+\s*$)");
+    QString result = text;
+    result.remove(QStringLiteral("<<"));
+    result.remove(QStringLiteral(">>"));
+    result = removingControlCharacters(result);
+    const qsizetype tail = punctuationTail(result);
+    return (result.left(tail) + trailingPunctuation.removingMatches(result.mid(tail))).trimmed();
+}
+
+bool MARCRecord::isPlaceholder(const QString &text)
+{
+    static const char16_t *const placeholders[] = {
+        u"nicht ermittelbar", u"s.l.", u"s. l.", u"s.n.", u"s. n.", u"sine loco", u"sine nomine"};
+    const QString lower = text.toLower();
+    return std::any_of(std::begin(placeholders), std::end(placeholders),
+                       [&](const char16_t *p) { return lower.contains(QStringView(p)); });
+}
+
+std::optional<QString> MARCRecord::cleanedImprint(const QString &text)
+{
+    if (isPlaceholder(text))
+        return std::nullopt;
+    const QString result = cleaned(text);
+    const auto isBracketOrBlank = [](QChar c) { return c == u'[' || c == u']' || c == u' '; };
+    qsizetype begin = 0;
+    qsizetype end = result.size();
+    while (begin < end && isBracketOrBlank(result[begin]))
+        ++begin;
+    while (end > begin && isBracketOrBlank(result[end - 1]))
+        --end;
+    return nonEmpty(result.mid(begin, end - begin));
+}
+
+std::optional<QString> MARCRecord::pageCount(const QString &text)
+{
+    static const ICURegex pages(uR"((\d+)\s*(?:S\b|Seiten|p\b|pages?\b))");
+    return pages.lastGroup(text, 1);
+}
+
+QList<AuthorName> MARCRecord::personalAuthors(const QList<MARCField> &fields)
+{
+    QList<AuthorName> names;
+    for (const MARCField &field : fields) {
+        const std::optional<QString> a = field.value(QStringLiteral("a"));
+        if (!a)
+            continue;
+        const AuthorName name = AuthorName::parsing(cleaned(*a));
+        if (!name.familyName.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+QList<AuthorName> MARCRecord::corporateAuthors() const
+{
+    QList<AuthorName> names;
+    for (const char16_t *tag : {u"110", u"710"}) {
+        for (const QString &body : cleanedFirstValues(*this, QString::fromUtf16(tag)))
+            names.append(AuthorName {QString(), body});
+    }
+    return names;
+}
+
+std::optional<BookMetadata> MARCRecord::bookMetadata(const QString &isbn13,
+                                                     const QList<AuthorName> &authors,
+                                                     const std::optional<QString> &url) const
+{
+    const QList<MARCField> titles = fields(QStringLiteral("245"));
+    if (titles.isEmpty())
+        return std::nullopt;
+    const MARCField &titleField = titles.first();
+    const std::optional<QString> mainTitle = titleField.value(QStringLiteral("a"));
+    if (!mainTitle)
+        return std::nullopt;
+    QStringList parts;
+    const QStringList raw = QStringList {*mainTitle} + titleField.values(QStringLiteral("n"))
+        + titleField.values(QStringLiteral("p"));
+    for (const QString &part : raw) {
+        const QString text = cleaned(part);
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+
+    BookMetadata book;
+    book.title = parts.join(QStringLiteral(". "));
+    if (const std::optional<QString> b = titleField.value(QStringLiteral("b")))
+        book.subtitle = nonEmpty(cleaned(*b));
+    book.authors = authors;
+    if (const std::optional<MARCField> imprint = imprintField(*this)) {
+        book.publisher = cleanedImprintOf(*imprint, QStringLiteral("b"));
+        book.place = cleanedImprintOf(*imprint, QStringLiteral("a"));
+        if (const std::optional<QString> c = imprint->value(QStringLiteral("c")))
+            book.publicationYear = BookLookup::year(*c);
+    }
+    if (const std::optional<QString> extent = value(QStringLiteral("300"), QStringLiteral("a")))
+        book.numberOfPages = pageCount(*extent);
+    book.isbn = isbn13;
+    book.url = url;
+    book.tags = cleanedFirstValues(*this, QStringLiteral("650")).mid(0, 5);
+    return book;
+}
