@@ -1,5 +1,7 @@
 #include "export/CSVFile.h"
 
+#include "model/Blanks.h"
+
 #include <QCoreApplication>
 #include <QSet>
 #include <QStringDecoder>
@@ -44,22 +46,9 @@ bool isBlankCharacter(QChar c)
         || category == QChar::Separator_Paragraph;
 }
 
-bool isBlank(const QString &text)
+bool holdsOnlyWhitespace(const QString &text)
 {
     return std::all_of(text.begin(), text.end(), isBlankCharacter);
-}
-
-// Trims TAB and space separators only; line breaks stay.
-QString trimmedBlanks(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == TAB || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 // Where each export column goes in the file, and what the file holds.
@@ -248,7 +237,7 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, con
     const QString text = hadByteOrderMark ? decoded->mid(1) : *decoded;
     const QString newline =
         text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    std::optional<Layout> layout = isBlank(text) ? emptyFileLayout() : fileLayout(text);
+    std::optional<Layout> layout = holdsOnlyWhitespace(text) ? emptyFileLayout() : fileLayout(text);
     if (!layout)
         return Failure::noColumns();
 

@@ -2,6 +2,7 @@
 
 #include "export/XLSXWriter.h"
 #include "export/ZipFile.h"
+#include "model/Blanks.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -64,18 +65,6 @@ private:
     qsizetype m_fed = 0;
     QXmlStreamReader m_xml;
 };
-
-QString trimmedBlanks(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // An optional sign and ASCII digits only; nullopt for anything else or a
 // value beyond 64 bits.

@@ -1,7 +1,7 @@
 #include "BNE.h"
 
+#include "CatalogueURL.h"
 #include "MARCReader.h"
-#include "SearchURL.h"
 
 namespace BNE {
 
@@ -24,12 +24,12 @@ bool marksAuthor(const MARCField &field)
 
 QUrl searchURL(const QString &isbn13, const CatalogueServers &servers)
 {
-    return ::searchURL(servers.bne, QStringLiteral("/view/sru/34BNE_INST"),
-                       {{QStringLiteral("version"), QStringLiteral("1.2")},
-                        {QStringLiteral("operation"), QStringLiteral("searchRetrieve")},
-                        {QStringLiteral("query"), QStringLiteral("alma.isbn=") + isbn13},
-                        {QStringLiteral("recordSchema"), QStringLiteral("marcxml")},
-                        {QStringLiteral("maximumRecords"), QStringLiteral("10")}});
+    return catalogueURL(servers.bne, QStringLiteral("/view/sru/34BNE_INST"),
+                        {{QStringLiteral("version"), QStringLiteral("1.2")},
+                         {QStringLiteral("operation"), QStringLiteral("searchRetrieve")},
+                         {QStringLiteral("query"), QStringLiteral("alma.isbn=") + isbn13},
+                         {QStringLiteral("recordSchema"), QStringLiteral("marcxml")},
+                         {QStringLiteral("maximumRecords"), QStringLiteral("10")}});
 }
 
 QList<AuthorName> authors(const MARCRecord &record)
@@ -55,7 +55,8 @@ CatalogueAnswer parse(const QByteArray &body, const QString &isbn13)
             continue;
         std::optional<BookMetadata> book = record.bookMetadata(isbn13, authors(record), {});
         // A missing year counts as 0, so any year beats none and ties keep the earlier book.
-        if (book && (!newest || book->publicationYear.value_or(0) > newest->publicationYear.value_or(0)))
+        if (book
+            && (!newest || book->publicationYear.value_or(0) > newest->publicationYear.value_or(0)))
             newest = std::move(book);
     }
     return newest ? CatalogueAnswer::found(std::move(*newest)) : CatalogueAnswer::none();

@@ -1,8 +1,8 @@
 #include "BnF.h"
 
 #include "BookLookupYear.h"
+#include "CatalogueURL.h"
 #include "MARCReader.h"
-#include "SearchURL.h"
 #include "model/ISBN.h"
 
 namespace BnF {
@@ -94,12 +94,13 @@ QUrl searchURL(const QString &isbn13, const CatalogueServers &servers)
     QString numbers = isbn13;
     if (const std::optional<QString> isbn10 = ISBN::isbn10(isbn13))
         numbers += u' ' + *isbn10;
-    return ::searchURL(servers.bnf, QStringLiteral("/api/SRU"),
-                       {{QStringLiteral("version"), QStringLiteral("1.2")},
-                        {QStringLiteral("operation"), QStringLiteral("searchRetrieve")},
-                        {QStringLiteral("query"), QStringLiteral("bib.isbn any \"%1\"").arg(numbers)},
-                        {QStringLiteral("recordSchema"), QStringLiteral("unimarcxchange")},
-                        {QStringLiteral("maximumRecords"), QStringLiteral("5")}});
+    return catalogueURL(
+        servers.bnf, QStringLiteral("/api/SRU"),
+        {{QStringLiteral("version"), QStringLiteral("1.2")},
+         {QStringLiteral("operation"), QStringLiteral("searchRetrieve")},
+         {QStringLiteral("query"), QStringLiteral("bib.isbn any \"%1\"").arg(numbers)},
+         {QStringLiteral("recordSchema"), QStringLiteral("unimarcxchange")},
+         {QStringLiteral("maximumRecords"), QStringLiteral("5")}});
 }
 
 CatalogueAnswer parse(const QByteArray &body, const QString &isbn13)

@@ -12,7 +12,7 @@ inline constexpr qsizetype maxBodySize = 8 * 1024 * 1024;
 // Deepest element or JSON nesting.
 inline constexpr int maxDepth = 128;
 // Characters the XML parser may deliver in all, entity expansions included.
-inline constexpr qsizetype maxCharacters = 2 * maxBodySize;
+inline constexpr qsizetype maxCharacters = maxBodySize;
 // Records, fields and subfields (or search items and their fields) kept from one answer.
 inline constexpr qsizetype maxEntries = 100'000;
 

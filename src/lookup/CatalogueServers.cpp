@@ -7,5 +7,4 @@ CatalogueServers::CatalogueServers()
     , bnf(QStringLiteral("https://catalogue.bnf.fr"))
     , bne(QStringLiteral("https://catalogo.bne.es"))
     , dnbPermalinkHost(QStringLiteral("d-nb.info"))
-{
-}
+{ }

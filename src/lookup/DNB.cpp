@@ -1,7 +1,7 @@
 #include "DNB.h"
 
+#include "CatalogueURL.h"
 #include "MARCReader.h"
-#include "SearchURL.h"
 #include "model/ISBN.h"
 
 namespace DNB {
@@ -13,9 +13,9 @@ bool hasPreferredRelator(const MARCField &field)
     static const QStringList preferred {QStringLiteral("aut"), QStringLiteral("edt"),
                                         QStringLiteral("aus"), QStringLiteral("hrsg")};
     const QStringList relators = field.values(QStringLiteral("4"));
-    return relators.isEmpty() || std::any_of(relators.begin(), relators.end(), [](const QString &r) {
-               return preferred.contains(r.toLower());
-           });
+    return relators.isEmpty()
+        || std::any_of(relators.begin(), relators.end(),
+                       [](const QString &r) { return preferred.contains(r.toLower()); });
 }
 
 // Codes are compared as they stand here, unlike the first pass.
@@ -42,12 +42,12 @@ QUrl searchURL(const QString &isbn13, const CatalogueServers &servers)
     QString query = QStringLiteral("num=") + isbn13;
     if (const std::optional<QString> isbn10 = ISBN::isbn10(isbn13))
         query += QStringLiteral(" or num=") + *isbn10;
-    return ::searchURL(servers.dnb, QStringLiteral("/sru/dnb"),
-                       {{QStringLiteral("version"), QStringLiteral("1.1")},
-                        {QStringLiteral("operation"), QStringLiteral("searchRetrieve")},
-                        {QStringLiteral("query"), query},
-                        {QStringLiteral("recordSchema"), QStringLiteral("MARC21-xml")},
-                        {QStringLiteral("maximumRecords"), QStringLiteral("5")}});
+    return catalogueURL(servers.dnb, QStringLiteral("/sru/dnb"),
+                        {{QStringLiteral("version"), QStringLiteral("1.1")},
+                         {QStringLiteral("operation"), QStringLiteral("searchRetrieve")},
+                         {QStringLiteral("query"), query},
+                         {QStringLiteral("recordSchema"), QStringLiteral("MARC21-xml")},
+                         {QStringLiteral("maximumRecords"), QStringLiteral("5")}});
 }
 
 QList<AuthorName> authors(const MARCRecord &record)

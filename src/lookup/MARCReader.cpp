@@ -23,15 +23,20 @@ std::optional<QList<MARCRecord>> MARCRecord::Reader::read(const QByteArray &body
     return std::move(reader.records);
 }
 
-QString MARCRecord::Reader::localName(const QString &name)
+QStringView MARCRecord::Reader::localName(QStringView name)
 {
-    const QStringList pieces = name.split(u':', Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? name : pieces.last();
+    // The last non-empty piece between colons; a name of colons only stays.
+    QStringView rest = name;
+    while (rest.endsWith(u':'))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return name;
+    return rest.mid(rest.lastIndexOf(u':') + 1);
 }
 
-void MARCRecord::Reader::startElement(const QString &name, const QXmlStreamAttributes &attributes)
+void MARCRecord::Reader::startElement(QStringView name, const QXmlStreamAttributes &attributes)
 {
-    const QString local = localName(name);
+    const QStringView local = localName(name);
     if (local == u"recordData") {
         m_inRecordData = true;
     } else if (local == u"record") {
@@ -42,7 +47,8 @@ void MARCRecord::Reader::startElement(const QString &name, const QXmlStreamAttri
         m_controlTag = attribute(attributes, QLatin1StringView("tag"));
         m_text.clear();
     } else if (local == u"datafield") {
-        m_field = MARCField {attribute(attributes, QLatin1StringView("tag")).value_or(QString()), {}};
+        m_field =
+            MARCField {attribute(attributes, QLatin1StringView("tag")).value_or(QString()), {}};
     } else if (local == u"subfield") {
         m_subfieldCode = attribute(attributes, QLatin1StringView("code"));
         m_text.clear();
@@ -54,9 +60,9 @@ void MARCRecord::Reader::characters(QStringView text)
     m_text += text;
 }
 
-void MARCRecord::Reader::endElement(const QString &name)
+void MARCRecord::Reader::endElement(QStringView name)
 {
-    const QString local = localName(name);
+    const QStringView local = localName(name);
     if (local == u"recordData") {
         m_inRecordData = false;
     } else if (local == u"record") {

@@ -18,11 +18,11 @@ public:
     static std::optional<QList<MARCRecord>> read(const QByteArray &body);
 
     // "srw:record" and "marc:record" both give "record".
-    static QString localName(const QString &name);
+    static QStringView localName(QStringView name);
 
-    void startElement(const QString &name, const QXmlStreamAttributes &attributes) override;
+    void startElement(QStringView name, const QXmlStreamAttributes &attributes) override;
     void characters(QStringView text) override;
-    void endElement(const QString &name) override;
+    void endElement(QStringView name) override;
     bool overfull() const override;
 
     QList<MARCRecord> records;

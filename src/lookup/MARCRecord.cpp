@@ -4,6 +4,8 @@
 #include "ICURegex.h"
 #include "model/ISBN.h"
 
+#include <unicode/uchar.h>
+
 namespace {
 
 std::optional<QString> nonEmpty(const QString &text)
@@ -43,6 +45,26 @@ QStringList cleanedFirstValues(const MARCRecord &record, const QString &tag)
         }
     }
     return texts;
+}
+
+// Where the trailing white space and ISBD marks ("/ : ; = ,") begin: the only
+// stretch the trailing-punctuation pattern can match. Searching just there
+// keeps long runs of blanks inside a title from making the search quadratic.
+qsizetype punctuationTail(const QString &text)
+{
+    const auto isSpace = [&](qsizetype i) { return u_isUWhiteSpace(text[i].unicode()); };
+    const auto isMark = [&](qsizetype i) { return QStringView(u"/:;=,").contains(text[i]); };
+    qsizetype start = text.size();
+    while (start > 0 && isSpace(start - 1))
+        --start;
+    const qsizetype marksEnd = start;
+    while (start > 0 && isMark(start - 1))
+        --start;
+    if (start == marksEnd)
+        return text.size();
+    while (start > 0 && isSpace(start - 1))
+        --start;
+    return start;
 }
 
 } // namespace
@@ -118,14 +140,14 @@ QString MARCRecord::cleaned(const QString &text)
     result.remove(QStringLiteral("<<"));
     result.remove(QStringLiteral(">>"));
     result = removingControlCharacters(result);
-    return trailingPunctuation.removingMatches(result).trimmed();
+    const qsizetype tail = punctuationTail(result);
+    return (result.left(tail) + trailingPunctuation.removingMatches(result.mid(tail))).trimmed();
 }
 
 bool MARCRecord::isPlaceholder(const QString &text)
 {
-    static const char16_t *const placeholders[] = {u"nicht ermittelbar", u"s.l.", u"s. l.",
-                                                   u"s.n.", u"s. n.", u"sine loco",
-                                                   u"sine nomine"};
+    static const char16_t *const placeholders[] = {
+        u"nicht ermittelbar", u"s.l.", u"s. l.", u"s.n.", u"s. n.", u"sine loco", u"sine nomine"};
     const QString lower = text.toLower();
     return std::any_of(std::begin(placeholders), std::end(placeholders),
                        [&](const char16_t *p) { return lower.contains(QStringView(p)); });

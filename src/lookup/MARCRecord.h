@@ -40,7 +40,7 @@ struct MARCRecord
     class Reader;
 
     QHash<QString, QString> control; // control-field tag to value
-    QList<MARCField> dataFields;     // in document order
+    QList<MARCField> dataFields; // in document order
 
     // Every data field with exactly this tag, in record order.
     QList<MARCField> fields(const QString &tag) const;
@@ -67,7 +67,8 @@ struct MARCRecord
     QList<AuthorName> corporateAuthors() const;
 
     // The MARC 21 mapping (245, 264/260, 300, 650); absent without a title.
-    std::optional<BookMetadata> bookMetadata(const QString &isbn13, const QList<AuthorName> &authors,
+    std::optional<BookMetadata> bookMetadata(const QString &isbn13,
+                                             const QList<AuthorName> &authors,
                                              const std::optional<QString> &url) const;
 
     friend bool operator==(const MARCRecord &, const MARCRecord &) = default;

@@ -2,8 +2,8 @@
 
 #include "BookLookupYear.h"
 #include "CatalogueLimits.h"
+#include "CatalogueURL.h"
 #include "ICURegex.h"
-#include "SearchURL.h"
 #include "model/ISBN.h"
 
 namespace NDL {
@@ -22,8 +22,8 @@ std::optional<QString> typeOf(const QXmlStreamAttributes &attributes)
 bool matches(const QList<Field> &item, const QString &isbn13)
 {
     return std::any_of(item.begin(), item.end(), [&](const Field &field) {
-        return field.name == u"dc:identifier" && field.type
-            && field.type->startsWith(u"dcndl:ISBN") && ISBN::normalized(field.text) == isbn13;
+        return field.name == u"dc:identifier" && field.type && field.type->startsWith(u"dcndl:ISBN")
+            && ISBN::normalized(field.text) == isbn13;
     });
 }
 
@@ -44,12 +44,12 @@ std::optional<QList<QList<Field>>> ItemReader::read(const QByteArray &body)
     return std::move(reader.items);
 }
 
-void ItemReader::startElement(const QString &name, const QXmlStreamAttributes &attributes)
+void ItemReader::startElement(QStringView name, const QXmlStreamAttributes &attributes)
 {
     if (name == u"item")
         m_current = QList<Field>();
     else if (m_current)
-        m_field = Field {name, typeOf(attributes), QString()};
+        m_field = Field {name.toString(), typeOf(attributes), QString()};
 }
 
 void ItemReader::characters(QStringView text)
@@ -58,7 +58,7 @@ void ItemReader::characters(QStringView text)
         m_field->text += text;
 }
 
-void ItemReader::endElement(const QString &name)
+void ItemReader::endElement(QStringView name)
 {
     if (name == u"item" && m_current) {
         items.append(std::move(*m_current));
@@ -83,8 +83,9 @@ bool ItemReader::overfull() const
 
 QUrl searchURL(const QString &isbn13, const CatalogueServers &servers)
 {
-    return ::searchURL(servers.ndl, QStringLiteral("/api/opensearch"),
-                       {{QStringLiteral("isbn"), isbn13}, {QStringLiteral("cnt"), QStringLiteral("10")}});
+    return catalogueURL(
+        servers.ndl, QStringLiteral("/api/opensearch"),
+        {{QStringLiteral("isbn"), isbn13}, {QStringLiteral("cnt"), QStringLiteral("10")}});
 }
 
 CatalogueAnswer parse(const QByteArray &body, const QString &isbn13)

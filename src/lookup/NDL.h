@@ -19,7 +19,7 @@ struct Field
 {
     QString name;
     std::optional<QString> type; // the "xsi:type" attribute
-    QString text;                // character data, trimmed
+    QString text; // character data, trimmed
 
     friend bool operator==(const Field &, const Field &) = default;
 };
@@ -32,9 +32,9 @@ public:
     // XML or goes past the answer bounds.
     static std::optional<QList<QList<Field>>> read(const QByteArray &body);
 
-    void startElement(const QString &name, const QXmlStreamAttributes &attributes) override;
+    void startElement(QStringView name, const QXmlStreamAttributes &attributes) override;
     void characters(QStringView text) override;
-    void endElement(const QString &name) override;
+    void endElement(QStringView name) override;
     bool overfull() const override;
 
     QList<QList<Field>> items;

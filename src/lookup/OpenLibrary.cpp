@@ -2,7 +2,7 @@
 
 #include "BookLookupYear.h"
 #include "CatalogueLimits.h"
-#include "SearchURL.h"
+#include "CatalogueURL.h"
 
 #include <cmath>
 
@@ -62,10 +62,9 @@ std::optional<QString> wholeNumber(const json &object, const char *key)
 json parsedBody(const QByteArray &body)
 {
     bool tooDeep = false;
-    const json::parser_callback_t keepShallow = [&](int depth, json::parse_event_t event,
-                                                    json &) {
-        const bool opens = event == json::parse_event_t::object_start
-            || event == json::parse_event_t::array_start;
+    const json::parser_callback_t keepShallow = [&](int depth, json::parse_event_t event, json &) {
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
         if (opens && depth >= CatalogueLimits::maxDepth) {
             tooDeep = true;
             return false;
@@ -100,10 +99,10 @@ BookMetadata bookFrom(const json &data, const QString &title, const QString &isb
 
 QUrl searchURL(const QString &isbn13, const CatalogueServers &servers)
 {
-    return ::searchURL(servers.openLibrary, QStringLiteral("/api/books"),
-                       {{QStringLiteral("bibkeys"), QStringLiteral("ISBN:") + isbn13},
-                        {QStringLiteral("format"), QStringLiteral("json")},
-                        {QStringLiteral("jscmd"), QStringLiteral("data")}});
+    return catalogueURL(servers.openLibrary, QStringLiteral("/api/books"),
+                        {{QStringLiteral("bibkeys"), QStringLiteral("ISBN:") + isbn13},
+                         {QStringLiteral("format"), QStringLiteral("json")},
+                         {QStringLiteral("jscmd"), QStringLiteral("data")}});
 }
 
 QStringList names(const std::string &key, const nlohmann::json &object)

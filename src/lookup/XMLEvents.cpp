@@ -17,14 +17,21 @@ bool read(const QByteArray &body, XMLHandler &handler)
     qsizetype characters = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Qt hands all text expanded from entity references over as one
+            // piece, so a few kilobytes of references could demand gigabytes.
+            // Catalogues declare no entities of their own.
+            if (!xml.entityDeclarations().isEmpty())
+                return false;
+            break;
         case QXmlStreamReader::StartElement:
             if (++depth > CatalogueLimits::maxDepth)
                 return false;
-            handler.startElement(xml.qualifiedName().toString(), xml.attributes());
+            handler.startElement(xml.qualifiedName(), xml.attributes());
             break;
         case QXmlStreamReader::EndElement:
             --depth;
-            handler.endElement(xml.qualifiedName().toString());
+            handler.endElement(xml.qualifiedName());
             break;
         case QXmlStreamReader::Characters:
             characters += xml.text().size();

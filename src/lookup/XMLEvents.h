@@ -11,9 +11,9 @@ class XMLHandler
 {
 public:
     virtual ~XMLHandler() = default;
-    virtual void startElement(const QString &name, const QXmlStreamAttributes &attributes) = 0;
+    virtual void startElement(QStringView name, const QXmlStreamAttributes &attributes) = 0;
     virtual void characters(QStringView text) = 0;
-    virtual void endElement(const QString &name) = 0;
+    virtual void endElement(QStringView name) = 0;
     // True once the handler holds more than one answer may (see CatalogueLimits).
     virtual bool overfull() const = 0;
 };
@@ -21,9 +21,9 @@ public:
 namespace XMLEvents {
 
 // Streams a response body through the handler, with namespace processing off.
-// False when the body is not well-formed XML or goes past a bound (size,
-// depth, characters delivered, entries held); the handler's state is then
-// incomplete and must not be used.
+// False when the body is not well-formed XML, declares entities of its own,
+// or goes past a bound (size, depth, characters delivered, entries held); the
+// handler's state is then incomplete and must not be used.
 bool read(const QByteArray &body, XMLHandler &handler);
 
 } // namespace XMLEvents

@@ -1,25 +1,10 @@
 #include "BookMetadata.h"
 
+#include "Blanks.h"
+
 #include <QStringList>
 
 namespace {
-
-// Tab or a space separator (Zs); line breaks are not blanks.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool sameText(const QString &a, const QString &b)
 {

@@ -3,6 +3,7 @@
 // Helpers shared by the spreadsheet tests: books, and the public readers
 // (python3-openpyxl, unzip) that check what we write.
 
+#include "TestFiles.h"
 #include "model/BookMetadata.h"
 
 #include <QByteArray>
@@ -22,17 +23,8 @@ inline BookMetadata book(const QString &title, const QString &isbn)
     return b;
 }
 
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 struct ProcessResult
 {

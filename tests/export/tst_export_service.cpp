@@ -12,6 +12,7 @@
 #include "export/XLSXWriter.h"
 #include "model/StringTable.h"
 
+#include "TestFiles.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QTimer>
 
@@ -64,17 +66,9 @@ const QList<BookMetadata> newBooks {book(u"Gelassenheit"_qs, u"9780804429573"_qs
                                     book(u"Unterwegs"_qs, u"9784003101018"_qs),
                                     book(u"Feldweg"_qs, u"9782070368228"_qs)};
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY(TestFiles::writeFile(path, bytes));
 }
 
 QStringList filesIn(const QString &folder)
@@ -313,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(!ExportService::addToExistingFile(newBooks, Format::csv, chooser));
         QCOMPARE(chooser.saveRequests.size(), 1);
         QCOMPARE(chooser.openRequests.size(), 1);
-        QCOMPARE(readAll(path), CSVFile::exportBooks(knownBooks));
+        QCOMPARE(TestFiles::readFile(path), CSVFile::exportBooks(knownBooks));
         QCOMPARE(filesIn(folder.path()), QStringList {u"list.csv"_qs});
     }
 
@@ -342,7 +336,7 @@ private Q_SLOTS:
             ExportService::exportBooks(books, Format::csv, chooser);
 
         QCOMPARE(outcome.value_or(Outcome()), (Outcome {message, true}));
-        QCOMPARE(readAll(path), CSVFile::exportBooks(books));
+        QCOMPARE(TestFiles::readFile(path), CSVFile::exportBooks(books));
         QCOMPARE(chooser.saveRequests.size(), 1);
         const ExportService::SaveRequest &request = chooser.saveRequests.first();
         QCOMPARE(request.proposedName, u"Varnelo Export (CSV).csv"_qs);
@@ -453,7 +447,7 @@ private Q_SLOTS:
             ExportService::addToExistingFile(books, Format::xlsx, chooser);
 
         QCOMPARE(outcome.value_or(Outcome()), (Outcome {message, success}));
-        const QByteArray after = readAll(path);
+        const QByteArray after = TestFiles::readFile(path);
         QCOMPARE(after != contents, success && added > 0);
         if (after != contents) {
             // Everything is in the file now.
@@ -528,7 +522,7 @@ private Q_SLOTS:
         QCOMPARE(
             outcome.message,
             u"Couldn't add to the file: Another program is changing the file. Try again in a moment."_qs);
-        QCOMPARE(readAll(path), original);
+        QCOMPARE(TestFiles::readFile(path), original);
         other.unlock();
         QVERIFY(ExportService::add(newBooks, path).success);
     }
@@ -589,7 +583,7 @@ private Q_SLOTS:
         const QString prefix = append ? u"Couldn't add to the file: "_qs : u"Couldn't export: "_qs;
         QVERIFY2(outcome.message.startsWith(prefix) && outcome.message.size() > prefix.size(),
                  qPrintable(outcome.message));
-        QCOMPARE(readAll(path), original);
+        QCOMPARE(TestFiles::readFile(path), original);
         QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), permissions);
         QCOMPARE(filesIn(folder.path()), filesBefore);
     }

@@ -60,10 +60,10 @@ inline QString marcRecord(const QStringList &lines, const QString &prefix = QStr
 // An SRU searchRetrieve answer holding the records.
 inline QByteArray sruAnswer(const QStringList &records)
 {
-    QString xml = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<srw:searchRetrieveResponse xmlns:srw=\"http://www.loc.gov/zing/srw/\" "
-        "xmlns:marc=\"http://www.loc.gov/MARC21/slim\"><srw:records>");
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                       "<srw:searchRetrieveResponse xmlns:srw=\"http://www.loc.gov/zing/srw/\" "
+                       "xmlns:marc=\"http://www.loc.gov/MARC21/slim\"><srw:records>");
     for (const QString &record : records)
         xml += QStringLiteral("<srw:record><srw:recordData>%1</srw:recordData></srw:record>")
                    .arg(record);

@@ -17,8 +17,9 @@ QByteArray answer(const QList<QStringList> &records)
 {
     QStringList xml;
     for (const QStringList &lines : records)
-        xml.append(marcRecord(lines, QString()).replace(u"<record>"_qs,
-                                                      u"<record xmlns=\"http://www.loc.gov/MARC21/slim\">"_qs));
+        xml.append(
+            marcRecord(lines, QString())
+                .replace(u"<record>"_qs, u"<record xmlns=\"http://www.loc.gov/MARC21/slim\">"_qs));
     return sruAnswer(xml);
 }
 
@@ -39,8 +40,9 @@ private Q_SLOTS:
     void newestRecord_data()
     {
         QTest::addColumn<QStringList>("imprints"); // "-": no year; "other": another ISBN
-        QTest::addColumn<QString>("title");        // empty: no book
-        QTest::newRow("greatest year, earlier on a tie") << QStringList {"2001", "2015", "2015"} << u"2"_qs;
+        QTest::addColumn<QString>("title"); // empty: no book
+        QTest::newRow("greatest year, earlier on a tie")
+            << QStringList {"2001", "2015", "2015"} << u"2"_qs;
         QTest::newRow("no years: first") << QStringList {"-", "-"} << u"1"_qs;
         QTest::newRow("a year beats none") << QStringList {"1999", "-"} << u"1"_qs;
         QTest::newRow("none then a year") << QStringList {"-", "1999"} << u"2"_qs;
@@ -54,7 +56,8 @@ private Q_SLOTS:
         QList<QStringList> records;
         for (qsizetype i = 0; i < imprints.size(); ++i) {
             const QString &imprint = imprints[i];
-            QStringList lines {imprint == u"other" ? u"020 $a9780306406157"_qs : u"020 $a84-01-33963-4"_qs,
+            QStringList lines {imprint == u"other" ? u"020 $a9780306406157"_qs
+                                                   : u"020 $a84-01-33963-4"_qs,
                                QStringLiteral("245 $a%1").arg(i + 1)};
             if (imprint == u"other")
                 lines.append(u"264 $c2099"_qs);
@@ -63,7 +66,8 @@ private Q_SLOTS:
             records.append(lines);
         }
         const CatalogueAnswer parsed = BNE::parse(answer(records), isbn);
-        QCOMPARE(parsed.kind, title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
+        QCOMPARE(parsed.kind,
+                 title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
         if (parsed.book)
             QCOMPARE(parsed.book->title, title);
     }
@@ -83,18 +87,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("expected"); // "Family|Given"
-        QTest::newRow("100 and an Autora") << QStringList {"100 $aRuiz, Ana$eautor", "700 $aGil, Eva$eAutora"}
-                                           << QStringList {"Ruiz|Ana", "Gil|Eva"};
+        QTest::newRow("100 and an Autora")
+            << QStringList {"100 $aRuiz, Ana$eautor", "700 $aGil, Eva$eAutora"}
+            << QStringList {"Ruiz|Ana", "Gil|Eva"};
         QTest::newRow("100 and an illustrator")
-            << QStringList {"100 $aRuiz, Ana", "700 $aGil, Eva$eilustrador"} << QStringList {"Ruiz|Ana"};
-        QTest::newRow("100 and a 700 without relators") << QStringList {"100 $aRuiz, Ana", "700 $aGil, Eva"}
-                                                        << QStringList {"Ruiz|Ana"};
+            << QStringList {"100 $aRuiz, Ana", "700 $aGil, Eva$eilustrador"}
+            << QStringList {"Ruiz|Ana"};
+        QTest::newRow("100 and a 700 without relators")
+            << QStringList {"100 $aRuiz, Ana", "700 $aGil, Eva"} << QStringList {"Ruiz|Ana"};
         QTest::newRow("100 kept whatever its relator")
-            << QStringList {"100 $aRuiz, Ana$eeditor", "700 $aGil, Eva$4aut"} << QStringList {"Ruiz|Ana", "Gil|Eva"};
+            << QStringList {"100 $aRuiz, Ana$eeditor", "700 $aGil, Eva$4aut"}
+            << QStringList {"Ruiz|Ana", "Gil|Eva"};
         QTest::newRow("no 100: unmarked 700 kept, translator not")
-            << QStringList {"700 $aGil, Eva", "700 $aSanz, Luis$etraductor"} << QStringList {"Gil|Eva"};
-        QTest::newRow("no 100: 'author' in $4") << QStringList {"700 $aSanz, Luis$etrad.$4author"}
-                                                << QStringList {"Sanz|Luis"};
+            << QStringList {"700 $aGil, Eva", "700 $aSanz, Luis$etraductor"}
+            << QStringList {"Gil|Eva"};
+        QTest::newRow("no 100: 'author' in $4")
+            << QStringList {"700 $aSanz, Luis$etrad.$4author"} << QStringList {"Sanz|Luis"};
         QTest::newRow("corporate fallback")
             << QStringList {"700 $aSanz, Luis$etraductor", "710 $aReal Academia Española."}
             << QStringList {"Real Academia Española."};
@@ -108,11 +116,13 @@ private Q_SLOTS:
 
     void handWrittenAnswer()
     {
-        const CatalogueAnswer parsed = BNE::parse(
-            answer({{"001 990010000000108606", "020 $a9788401339639 (rúst.)", "100 $aZafón, Carlos Ruiz$eautor",
-                     "245 $a<<La>> sombra del viento /$cCarlos Ruiz Zafón", "264 $aBarcelona :$bPlaza & Janés,$c2004",
-                     "300 $a565 p. ;$c23 cm", "650 $aNovela española$ySiglo XXI"}}),
-            isbn);
+        const CatalogueAnswer parsed =
+            BNE::parse(answer({{"001 990010000000108606", "020 $a9788401339639 (rúst.)",
+                                "100 $aZafón, Carlos Ruiz$eautor",
+                                "245 $a<<La>> sombra del viento /$cCarlos Ruiz Zafón",
+                                "264 $aBarcelona :$bPlaza & Janés,$c2004", "300 $a565 p. ;$c23 cm",
+                                "650 $aNovela española$ySiglo XXI"}}),
+                       isbn);
         QVERIFY(parsed.book);
         BookMetadata expected;
         expected.title = u"La sombra del viento"_qs;

@@ -45,7 +45,7 @@ private Q_SLOTS:
     void recordChoice_data()
     {
         QTest::addColumn<QStringList>("records"); // each record's lines joined by "\n"
-        QTest::addColumn<QString>("title");       // empty: no book
+        QTest::addColumn<QString>("title"); // empty: no book
         QTest::newRow("ISBN-less record after another edition")
             << QStringList {"010 $a9780306406157\n200 $aOther", "200 $aNo ISBN"} << u"No ISBN"_qs;
         QTest::newRow("matching record before ISBN-less one")
@@ -57,8 +57,8 @@ private Q_SLOTS:
         QTest::newRow("untitled match, then ISBN-less")
             << QStringList {"010 $a2-07-054127-4\n200 $bx", "010 $bbr.\n200 $aNo ISBN"}
             << u"No ISBN"_qs;
-        QTest::newRow("only other editions") << QStringList {"010 $a9780306406157\n200 $aOther"}
-                                             << QString();
+        QTest::newRow("only other editions")
+            << QStringList {"010 $a9780306406157\n200 $aOther"} << QString();
     }
     void recordChoice()
     {
@@ -68,7 +68,8 @@ private Q_SLOTS:
         for (const QString &lines : records)
             xml.append(marcRecord(lines.split(u'\n')));
         const CatalogueAnswer answer = BnF::parse(sruAnswer(xml), isbn);
-        QCOMPARE(answer.kind, title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
+        QCOMPARE(answer.kind,
+                 title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
         if (answer.book)
             QCOMPARE(answer.book->title, title);
     }
@@ -80,17 +81,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("place");
         QTest::addColumn<qint64>("year"); // 0: absent
         QTest::newRow("214 with $c over 210")
-            << QStringList {"210 $aLyon$d1990", "214 $a[Paris]$cGallimard$dDL 2019"} << u"Gallimard"_qs
-            << u"Paris"_qs << qint64(2019);
-        QTest::newRow("second 214 has $c") << QStringList {"214 $aimpr. en Espagne", "214 $aParis$cSeuil$d2001"}
-                                           << u"Seuil"_qs << u"Paris"_qs << qint64(2001);
+            << QStringList {"210 $aLyon$d1990", "214 $a[Paris]$cGallimard$dDL 2019"}
+            << u"Gallimard"_qs << u"Paris"_qs << qint64(2019);
+        QTest::newRow("second 214 has $c")
+            << QStringList {"214 $aimpr. en Espagne", "214 $aParis$cSeuil$d2001"} << u"Seuil"_qs
+            << u"Paris"_qs << qint64(2001);
         QTest::newRow("210 with $c over 214 without")
             << QStringList {"214 $aNantes$d2000", "210 $aLille$cAtelier$d1999"} << u"Atelier"_qs
             << u"Lille"_qs << qint64(1999);
-        QTest::newRow("first 214 without any $c") << QStringList {"210 $aLille", "214 $aNantes$d2000"}
-                                                  << QString() << u"Nantes"_qs << qint64(2000);
-        QTest::newRow("placeholder") << QStringList {"210 $a[S.l.]$c[s.n.]$d1850"} << QString()
-                                     << QString() << qint64(1850);
+        QTest::newRow("first 214 without any $c")
+            << QStringList {"210 $aLille", "214 $aNantes$d2000"} << QString() << u"Nantes"_qs
+            << qint64(2000);
+        QTest::newRow("placeholder")
+            << QStringList {"210 $a[S.l.]$c[s.n.]$d1850"} << QString() << QString() << qint64(1850);
     }
     void imprint()
     {
@@ -98,7 +101,8 @@ private Q_SLOTS:
         QFETCH(QString, publisher);
         QFETCH(QString, place);
         QFETCH(qint64, year);
-        const std::optional<BookMetadata> book = BnF::metadata(record(QStringList {"200 $aT"} + lines), isbn);
+        const std::optional<BookMetadata> book =
+            BnF::metadata(record(QStringList {"200 $aT"} + lines), isbn);
         QVERIFY(book);
         QCOMPARE(book->publisher.value_or(QString()), publisher);
         QCOMPARE(book->place.value_or(QString()), place);
@@ -107,7 +111,8 @@ private Q_SLOTS:
 
     void mapping()
     {
-        QStringList lines {"003 http://catalogue.bnf.fr/ark:/12148/cb1", "200 $aLes Mots :$hT. 2$iLes Choses$hT. 3$eroman /",
+        QStringList lines {"003 http://catalogue.bnf.fr/ark:/12148/cb1",
+                           "200 $aLes Mots :$hT. 2$iLes Choses$hT. 3$eroman /",
                            "215 $a1 vol. (534 p.)$d18 cm", "606 $xnone"};
         for (int i = 1; i <= 6; ++i)
             lines.append(QStringLiteral("606 $aSujet %1").arg(i));
@@ -127,17 +132,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("expected"); // "Family|Given"
-        QTest::newRow("author code wins") << QStringList {"702 $aMénard$bJean$4730", "700 $aRowling$bJ. K.$4070"}
-                                          << QStringList {"Rowling|J. K."};
+        QTest::newRow("author code wins")
+            << QStringList {"702 $aMénard$bJean$4730", "700 $aRowling$bJ. K.$4070"}
+            << QStringList {"Rowling|J. K."};
         QTest::newRow("without 070, excluded roles dropped")
             << QStringList {"702 $aMénard$bJean$4730", "701 $aDupont$bAnne", "702 $aDarcos$4080",
                             "700 $aMartin$bLuc$4340"}
             << QStringList {"Martin|Luc", "Dupont|Anne"};
         QTest::newRow("names taken as they stand")
-            << QStringList {"700 $aDe la Tour, Jean$bMarie Anne /$4070", "701 $aSolo$4070", "701 $bOnly$4070"}
+            << QStringList {"700 $aDe la Tour, Jean$bMarie Anne /$4070", "701 $aSolo$4070",
+                            "701 $bOnly$4070"}
             << QStringList {"De la Tour, Jean|Marie Anne", "Solo"};
-        QTest::newRow("corporate bodies") << QStringList {"711 $aColloque", "710 $aInstitut :", "702 $4730"}
-                                          << QStringList {"Institut", "Colloque"};
+        QTest::newRow("corporate bodies")
+            << QStringList {"711 $aColloque", "710 $aInstitut :", "702 $4730"}
+            << QStringList {"Institut", "Colloque"};
     }
     void authors()
     {
@@ -198,13 +206,14 @@ private Q_SLOTS:
         // for an ISBN that no record carries.
         VARNELO_FIXTURE(u"bnf/multi49_anywhere_peter_rero.xml"_qs, body);
         const QList<MARCRecord> records = MARCRecord::Reader::read(body).value();
-        const auto firstWithoutISBN = std::find_if(records.begin(), records.end(), [](const MARCRecord &r) {
-            for (const MARCField &f : r.fields(u"010"_qs) + r.fields(u"073"_qs)) {
-                if (f.value(u"a"_qs))
-                    return false;
-            }
-            return true;
-        });
+        const auto firstWithoutISBN =
+            std::find_if(records.begin(), records.end(), [](const MARCRecord &r) {
+                for (const MARCField &f : r.fields(u"010"_qs) + r.fields(u"073"_qs)) {
+                    if (f.value(u"a"_qs))
+                        return false;
+                }
+                return true;
+            });
         QVERIFY(firstWithoutISBN != records.end());
         const CatalogueAnswer answer = BnF::parse(body, isbn);
         QVERIFY(answer.book);

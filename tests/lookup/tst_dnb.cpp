@@ -42,15 +42,16 @@ private Q_SLOTS:
     void recordChoice_data()
     {
         QTest::addColumn<QStringList>("records"); // each record's lines joined by "\n"
-        QTest::addColumn<QString>("title");       // empty: no book
-        QTest::newRow("other edition first")
-            << QStringList {"020 $a9780306406157\n245 $aOther", "020 $a978-3-16-148410-0\n245 $aThis"}
-            << u"This"_qs;
+        QTest::addColumn<QString>("title"); // empty: no book
+        QTest::newRow("other edition first") << QStringList {"020 $a9780306406157\n245 $aOther",
+                                                             "020 $a978-3-16-148410-0\n245 $aThis"}
+                                             << u"This"_qs;
         QTest::newRow("matching record without a title passed over")
             << QStringList {"020 $a9783161484100\n245 $bSub", "020 $a3161484100X\n245 $aNo",
                             "020 $a316148410X\n245 $aSecond"}
             << u"Second"_qs;
-        QTest::newRow("isbn only in $z") << QStringList {"020 $z9783161484100\n245 $aT"} << QString();
+        QTest::newRow("isbn only in $z")
+            << QStringList {"020 $z9783161484100\n245 $aT"} << QString();
         QTest::newRow("no records") << QStringList {} << QString();
     }
     void recordChoice()
@@ -61,7 +62,8 @@ private Q_SLOTS:
         for (const QString &lines : records)
             xml.append(marcRecord(lines.split(u'\n')));
         const CatalogueAnswer answer = DNB::parse(sruAnswer(xml), isbn);
-        QCOMPARE(answer.kind, title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
+        QCOMPARE(answer.kind,
+                 title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
         if (answer.book)
             QCOMPARE(answer.book->title, title);
     }
@@ -70,8 +72,10 @@ private Q_SLOTS:
     {
         CatalogueServers servers;
         servers.dnbPermalinkHost = u"links.example"_qs;
-        const QByteArray withId = sruAnswer({marcRecord({"001 1127602284", "020 $a9783161484100", "245 $aT"})});
-        QCOMPARE(DNB::parse(withId, isbn, servers).book->url, u"https://links.example/1127602284"_qs);
+        const QByteArray withId =
+            sruAnswer({marcRecord({"001 1127602284", "020 $a9783161484100", "245 $aT"})});
+        QCOMPARE(DNB::parse(withId, isbn, servers).book->url,
+                 u"https://links.example/1127602284"_qs);
         QCOMPARE(DNB::parse(withId, isbn).book->url, u"https://d-nb.info/1127602284"_qs);
         const QByteArray withoutId = sruAnswer({marcRecord({"020 $a9783161484100", "245 $aT"})});
         QCOMPARE(DNB::parse(withoutId, isbn).book->url, std::nullopt);
@@ -82,11 +86,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("expected"); // "Family|Given"
         QTest::newRow("no relator kept, translator dropped")
-            << QStringList {"100 $aMaier, Anna", "700 $aSchulz, Ben$4trl"} << QStringList {"Maier|Anna"};
+            << QStringList {"100 $aMaier, Anna", "700 $aSchulz, Ben$4trl"}
+            << QStringList {"Maier|Anna"};
         QTest::newRow("second pass keeps performer, drops illustrator")
-            << QStringList {"700 $aKlein, Eva$4prf", "700 $aGross, Jan$4ill"} << QStringList {"Klein|Eva"};
-        QTest::newRow("first pass lowercases") << QStringList {"700 $aKlein, Eva$4AUT", "700 $aGross, Jan$4ill"}
-                                               << QStringList {"Klein|Eva"};
+            << QStringList {"700 $aKlein, Eva$4prf", "700 $aGross, Jan$4ill"}
+            << QStringList {"Klein|Eva"};
+        QTest::newRow("first pass lowercases")
+            << QStringList {"700 $aKlein, Eva$4AUT", "700 $aGross, Jan$4ill"}
+            << QStringList {"Klein|Eva"};
         QTest::newRow("second pass compares as written")
             << QStringList {"700 $aGross, Jan$4ILL"} << QStringList {"Gross|Jan"};
         QTest::newRow("one preferred code among others")
@@ -111,15 +118,16 @@ private Q_SLOTS:
         QVERIFY(beck.book);
         BookMetadata expected;
         expected.title = u"Kognitive Therapie der Depression"_qs;
-        expected.authors = names({"Beck|Aaron T.", "Rush|A. John", "Shaw|Brian F.", "Emery|Gary",
-                                  "Hautzinger|Martin"});
+        expected.authors = names(
+            {"Beck|Aaron T.", "Rush|A. John", "Shaw|Brian F.", "Emery|Gary", "Hautzinger|Martin"});
         expected.publisher = u"Beltz"_qs;
         expected.place = u"Weinheim"_qs;
         expected.publicationYear = 2017;
         expected.numberOfPages = u"415"_qs;
         expected.isbn = u"9783621285674"_qs;
         expected.url = u"https://d-nb.info/1127602284"_qs;
-        expected.tags = {"Depression", "Kognitive Verhaltenstherapie", "Depression", "Ganzheitstherapie"};
+        expected.tags = {"Depression", "Kognitive Verhaltenstherapie", "Depression",
+                         "Ganzheitstherapie"};
         QCOMPARE(*beck.book, expected);
 
         // The photographer of the 100 field gives way to the two editors.

@@ -21,8 +21,8 @@ private Q_SLOTS:
     {
         // Envelope and records carry different prefixes; the envelope's own
         // per-record elements must not count as records.
-        const QByteArray body = sruAnswer(
-            {marcRecord({"001 a", "245 $aOne"}), marcRecord({"001 b"}, QString())});
+        const QByteArray body =
+            sruAnswer({marcRecord({"001 a", "245 $aOne"}), marcRecord({"001 b"}, QString())});
         const QList<MARCRecord> records = read(body);
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].control.value("001"), u"a"_qs);
@@ -53,9 +53,8 @@ private Q_SLOTS:
         const QList<MARCRecord> records = read(body);
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].control, (QHash<QString, QString> {{u"001"_qs, u"new"_qs}}));
-        const QList<MARCField> expected {
-            {u"245"_qs, {{u"a"_qs, u"A & B"_qs}, {u"b"_qs, u"x"_qs}}},
-            {QString(), {{u"a"_qs, u"untagged"_qs}}}};
+        const QList<MARCField> expected {{u"245"_qs, {{u"a"_qs, u"A & B"_qs}, {u"b"_qs, u"x"_qs}}},
+                                         {QString(), {{u"a"_qs, u"untagged"_qs}}}};
         QCOMPARE(records[0].dataFields, expected);
     }
 
@@ -153,23 +152,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("parts $n before $p") << QStringList {"245 $aWerke$pBriefe$nBand 2"}
                                             << u"Werke. Band 2. Briefe"_qs << QString();
-        QTest::newRow("empty $a, part kept") << QStringList {"245 $a / $nTeil 1"} << u"Teil 1"_qs
-                                             << QString();
+        QTest::newRow("empty $a, part kept")
+            << QStringList {"245 $a / $nTeil 1"} << u"Teil 1"_qs << QString();
         QTest::newRow("no $a") << QStringList {"245 $bSub"} << QString() << QString();
         QTest::newRow("no 245") << QStringList {"246 $aOther"} << QString() << QString();
-        QTest::newRow("first 245 only") << QStringList {"245 $bSub", "245 $aLater"} << QString()
-                                        << QString();
-        QTest::newRow("subtitle cleaned") << QStringList {"245 $aTitel :$bein Roman /$cvon X"}
-                                          << u"Titel"_qs << u"ein Roman"_qs;
-        QTest::newRow("empty subtitle") << QStringList {"245 $aTitel$b : "} << u"Titel"_qs
-                                        << QString();
+        QTest::newRow("first 245 only")
+            << QStringList {"245 $bSub", "245 $aLater"} << QString() << QString();
+        QTest::newRow("subtitle cleaned")
+            << QStringList {"245 $aTitel :$bein Roman /$cvon X"} << u"Titel"_qs << u"ein Roman"_qs;
+        QTest::newRow("empty subtitle")
+            << QStringList {"245 $aTitel$b : "} << u"Titel"_qs << QString();
     }
     void bookMetadata()
     {
         QFETCH(QStringList, lines);
         QFETCH(QString, title);
         QFETCH(QString, subtitle);
-        const std::optional<BookMetadata> book = record(lines).bookMetadata("9783161484100", {}, {});
+        const std::optional<BookMetadata> book =
+            record(lines).bookMetadata("9783161484100", {}, {});
         QCOMPARE(book.has_value(), !title.isEmpty());
         if (!book)
             return;
@@ -190,8 +190,9 @@ private Q_SLOTS:
         QTest::newRow("first 264 without $b")
             << QStringList {"264 $aWien$c2001", "264 $aGraz", "260 $bOld$c1990"} << QString()
             << u"Wien"_qs << qint64(2001);
-        QTest::newRow("260 without any 264") << QStringList {"260 $aLondon :$bPenguin,$cc1998, 1999."}
-                                             << u"Penguin"_qs << u"London"_qs << qint64(1999);
+        QTest::newRow("260 without any 264")
+            << QStringList {"260 $aLondon :$bPenguin,$cc1998, 1999."} << u"Penguin"_qs
+            << u"London"_qs << qint64(1999);
         QTest::newRow("placeholders")
             << QStringList {"264 $a[Erscheinungsort nicht ermittelbar]$b[s.n.]"} << QString()
             << QString() << qint64(0);
@@ -229,9 +230,9 @@ private Q_SLOTS:
 
     void authors()
     {
-        const MARCRecord r = record({"100 $aLindqvist, Maren,$d1950-", "700 $bno a",
-                                     "700 $a<<Ö>>berg, Ana /", "700 $a , ", "110 $aVerlag X.",
-                                     "710 $aInstitut /", "710 $a"});
+        const MARCRecord r =
+            record({"100 $aLindqvist, Maren,$d1950-", "700 $bno a", "700 $a<<Ö>>berg, Ana /",
+                    "700 $a , ", "110 $aVerlag X.", "710 $aInstitut /", "710 $a"});
         QCOMPARE(MARCRecord::personalAuthors(r.fields("100") + r.fields("700")),
                  names({"Lindqvist|Maren", "Öberg|Ana"}));
         QCOMPARE(r.corporateAuthors(), names({"Verlag X.", "Institut"}));
@@ -241,7 +242,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("records");
-        QTest::newRow("dnb, default namespace") << u"dnb/9783621285674_isbn-query_authors-roles.xml"_qs << 1;
+        QTest::newRow("dnb, default namespace")
+            << u"dnb/9783621285674_isbn-query_authors-roles.xml"_qs << 1;
         QTest::newRow("dnb, ten records") << u"dnb/multi10_dc.identifier_123_rero.xml"_qs << 10;
         QTest::newRow("bnf, 49 records") << u"bnf/multi49_anywhere_peter_rero.xml"_qs << 49;
         QTest::newRow("marcxml collection") << u"marc/pymarc_batch.xml"_qs << 0;

@@ -8,11 +8,10 @@ const QString isbn = QStringLiteral("9784763135476");
 // An OpenSearch answer whose items hold these elements.
 QByteArray answer(const QStringList &items)
 {
-    QString xml = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\" "
-        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><channel>"
-        "<title>search</title><link>https://example.org/channel</link>");
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\" "
+                                 "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><channel>"
+                                 "<title>search</title><link>https://example.org/channel</link>");
     for (const QString &item : items)
         xml += QStringLiteral("<item>%1</item>").arg(item);
     return (xml + QStringLiteral("</channel></rss>")).toUtf8();
@@ -39,7 +38,8 @@ private Q_SLOTS:
     void itemReader()
     {
         const QByteArray body = answer(
-            {"<dc:title> A &amp; B \n</dc:title><dc:subject xsi:type=\"dcndl:NDC9\">019</dc:subject>"
+            {"<dc:title> A &amp; B \n</dc:title><dc:subject "
+             "xsi:type=\"dcndl:NDC9\">019</dc:subject>"
              "<dc:creator><foaf:name>nested</foaf:name></dc:creator><dc:description><![CDATA[x]]>"
              "</dc:description>"});
         const std::optional<QList<QList<NDL::Field>>> items = NDL::ItemReader::read(body);
@@ -57,28 +57,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("title"); // empty: no book
-        QTest::newRow("ISBN13 type counts") << QStringList {isbnField(isbn, "dcndl:ISBN13") + "<dc:title>T</dc:title>"}
-                                            << u"T"_qs;
-        QTest::newRow("other type") << QStringList {isbnField(isbn, "dcndl:JPNO") + "<dc:title>T</dc:title>"}
-                                    << QString();
-        QTest::newRow("no type") << QStringList {"<dc:identifier>" + isbn + "</dc:identifier><dc:title>T</dc:title>"}
+        QTest::newRow("ISBN13 type counts")
+            << QStringList {isbnField(isbn, "dcndl:ISBN13") + "<dc:title>T</dc:title>"} << u"T"_qs;
+        QTest::newRow("other type")
+            << QStringList {isbnField(isbn, "dcndl:JPNO") + "<dc:title>T</dc:title>"} << QString();
+        QTest::newRow("no type") << QStringList {"<dc:identifier>" + isbn
+                                                 + "</dc:identifier><dc:title>T</dc:title>"}
                                  << QString();
-        QTest::newRow("hyphenated ISBN-10") << QStringList {isbnField("4-7631-3547-3") + "<dc:title>T</dc:title>"}
-                                            << u"T"_qs;
+        QTest::newRow("hyphenated ISBN-10")
+            << QStringList {isbnField("4-7631-3547-3") + "<dc:title>T</dc:title>"} << u"T"_qs;
         QTest::newRow("second item matches")
             << QStringList {isbnField("9784088725093") + "<dc:title>Other</dc:title>",
                             isbnField(isbn) + "<dc:title>Second</dc:title>"}
             << u"Second"_qs;
         QTest::newRow("first of two matches")
-            << QStringList {isbnField(isbn) + "<dc:title>First</dc:title>", isbnField(isbn) + "<dc:title>Second</dc:title>"}
+            << QStringList {isbnField(isbn) + "<dc:title>First</dc:title>",
+                            isbnField(isbn) + "<dc:title>Second</dc:title>"}
             << u"First"_qs;
         QTest::newRow("untitled match passed over")
-            << QStringList {isbnField(isbn) + "<dc:title> </dc:title>", isbnField(isbn) + "<title>Plain</title>"}
+            << QStringList {isbnField(isbn) + "<dc:title> </dc:title>",
+                            isbnField(isbn) + "<title>Plain</title>"}
             << u"Plain"_qs;
-        QTest::newRow("empty dc:title, plain title") << QStringList {isbnField(isbn) + "<dc:title/><title>Plain</title>"}
-                                                     << u"Plain"_qs;
-        QTest::newRow("title in CDATA") << QStringList {isbnField(isbn) + "<dc:title><![CDATA[Hidden]]></dc:title>"}
-                                        << QString();
+        QTest::newRow("empty dc:title, plain title")
+            << QStringList {isbnField(isbn) + "<dc:title/><title>Plain</title>"} << u"Plain"_qs;
+        QTest::newRow("title in CDATA")
+            << QStringList {isbnField(isbn) + "<dc:title><![CDATA[Hidden]]></dc:title>"}
+            << QString();
         QTest::newRow("no items") << QStringList {} << QString();
     }
     void itemChoice()
@@ -86,7 +90,8 @@ private Q_SLOTS:
         QFETCH(QStringList, items);
         QFETCH(QString, title);
         const CatalogueAnswer parsed = NDL::parse(answer(items), isbn);
-        QCOMPARE(parsed.kind, title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
+        QCOMPARE(parsed.kind,
+                 title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
         if (parsed.book)
             QCOMPARE(parsed.book->title, title);
     }
@@ -95,10 +100,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("creator");
         QTest::addColumn<QString>("expected"); // "Family|Given"; empty: no name
-        QTest::newRow("comma and dates") << u"Natsume, Soseki, 1867-1916"_qs << u"Natsume|Soseki"_qs;
+        QTest::newRow("comma and dates")
+            << u"Natsume, Soseki, 1867-1916"_qs << u"Natsume|Soseki"_qs;
         QTest::newRow("open dates") << u"尾田, 栄一郎, 1975-"_qs << u"尾田|栄一郎"_qs;
         QTest::newRow("uncertain dates") << u"Sato Taro 1901?-1990?"_qs << u"Taro|Sato"_qs;
-        QTest::newRow("dates inside stay") << u"Kato, 1901-1990, editor"_qs << u"Kato|1901-1990, editor"_qs;
+        QTest::newRow("dates inside stay")
+            << u"Kato, 1901-1990, editor"_qs << u"Kato|1901-1990, editor"_qs;
         QTest::newRow("one word") << u"尾田/栄一郎"_qs << u"尾田/栄一郎"_qs;
         QTest::newRow("only dates") << u"1901-1990"_qs << QString();
     }
@@ -106,10 +113,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, creator);
         QFETCH(QString, expected);
-        const CatalogueAnswer parsed = NDL::parse(
-            answer({isbnField(isbn) + "<dc:title>T</dc:title><dc:creator>" + creator + "</dc:creator>"}), isbn);
+        const CatalogueAnswer parsed =
+            NDL::parse(answer({isbnField(isbn) + "<dc:title>T</dc:title><dc:creator>" + creator
+                               + "</dc:creator>"}),
+                       isbn);
         QVERIFY(parsed.book);
-        QCOMPARE(parsed.book->authors, expected.isEmpty() ? QList<AuthorName>() : names({expected}));
+        QCOMPARE(parsed.book->authors,
+                 expected.isEmpty() ? QList<AuthorName>() : names({expected}));
     }
 
     void pageCount_data()
@@ -137,7 +147,8 @@ private Q_SLOTS:
         QString item = isbnField(isbn)
             + "<dc:title>T</dc:title><dc:publisher></dc:publisher><dc:publisher>Pub</dc:publisher>"
               "<dc:date xsi:type=\"dcterms:W3CDTF\">2016.6</dc:date><dc:extent>254p</dc:extent>"
-              "<link>https://example.org/item</link><dc:subject xsi:type=\"dcndl:NDC9\">019</dc:subject>"
+              "<link>https://example.org/item</link><dc:subject "
+              "xsi:type=\"dcndl:NDC9\">019</dc:subject>"
               "<dc:subject></dc:subject>";
         for (int i = 1; i <= 7; ++i)
             item += QStringLiteral("<dc:subject>S%1</dc:subject>").arg(i);

@@ -21,12 +21,14 @@ class TestOpenLibrary : public QObject
 private Q_SLOTS:
     void searchURL()
     {
-        QCOMPARE(OpenLibrary::searchURL(isbn).toEncoded(),
-                 "https://openlibrary.org/api/books?bibkeys=ISBN:9780306406157&format=json&jscmd=data");
+        QCOMPARE(
+            OpenLibrary::searchURL(isbn).toEncoded(),
+            "https://openlibrary.org/api/books?bibkeys=ISBN:9780306406157&format=json&jscmd=data");
         CatalogueServers local;
         local.openLibrary = QUrl(u"http://127.0.0.1:8123"_qs);
-        QCOMPARE(OpenLibrary::searchURL(isbn, local).toEncoded(),
-                 "http://127.0.0.1:8123/api/books?bibkeys=ISBN:9780306406157&format=json&jscmd=data");
+        QCOMPARE(
+            OpenLibrary::searchURL(isbn, local).toEncoded(),
+            "http://127.0.0.1:8123/api/books?bibkeys=ISBN:9780306406157&format=json&jscmd=data");
     }
 
     void year_data()
@@ -68,7 +70,8 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8") << answer("\"title\": \"\xff\xfe\"") << unreadable;
         QTest::newRow("no entry") << QByteArray("{}") << none;
         QTest::newRow("entry not an object") << QByteArray("{\"ISBN:9780306406157\": []}") << none;
-        QTest::newRow("other key") << QByteArray("{\"ISBN:0306406152\": {\"title\": \"T\"}}") << none;
+        QTest::newRow("other key")
+            << QByteArray("{\"ISBN:0306406152\": {\"title\": \"T\"}}") << none;
         QTest::newRow("no title") << answer("\"subtitle\": \"S\"") << none;
         QTest::newRow("title not text") << answer("\"title\": 12") << none;
         QTest::newRow("blank title") << answer("\"title\": \" \\t \"") << none;
@@ -92,7 +95,8 @@ private Q_SLOTS:
             "\"publishers\": [{\"name\": \"\"}, {\"name\": \"Second\"}],"
             "\"publish_places\": \"Oslo\","
             "\"publish_date\": \"March 1965\", \"number_of_pages\": 412, \"url\": \"https://x/y\","
-            "\"subjects\": [{\"name\": \"1\"}, {\"name\": \"2\"}, {\"name\": \"3\"}, {\"name\": \"4\"},"
+            "\"subjects\": [{\"name\": \"1\"}, {\"name\": \"2\"}, {\"name\": \"3\"}, {\"name\": "
+            "\"4\"},"
             "             {\"name\": \"5\"}, {\"name\": \"6\"}, {\"name\": \"7\"}],"
             "\"identifiers\": {\"isbn_13\": [\"9999999999999\"]}";
         const CatalogueAnswer parsed = OpenLibrary::parse(answer(members), isbn);
@@ -115,7 +119,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("members");
         QTest::addColumn<QString>("pages"); // "-": absent
         QTest::addColumn<int>("authors");
-        QTest::newRow("pages as text") << QByteArray("\"number_of_pages\": \"412\"") << u"-"_qs << 0;
+        QTest::newRow("pages as text")
+            << QByteArray("\"number_of_pages\": \"412\"") << u"-"_qs << 0;
         QTest::newRow("pages 412.0") << QByteArray("\"number_of_pages\": 412.0") << u"412"_qs << 0;
         QTest::newRow("pages 1e3") << QByteArray("\"number_of_pages\": 1e3") << u"1000"_qs << 0;
         QTest::newRow("pages 41.5") << QByteArray("\"number_of_pages\": 41.5") << u"-"_qs << 0;
@@ -124,15 +129,16 @@ private Q_SLOTS:
             << QByteArray("\"number_of_pages\": 18446744073709551615") << u"-"_qs << 0;
         QTest::newRow("authors with a text element")
             << QByteArray("\"authors\": [{\"name\": \"A B\"}, \"C D\"]") << u"-"_qs << 0;
-        QTest::newRow("authors not an array") << QByteArray("\"authors\": {\"name\": \"A B\"}")
-                                              << u"-"_qs << 0;
+        QTest::newRow("authors not an array")
+            << QByteArray("\"authors\": {\"name\": \"A B\"}") << u"-"_qs << 0;
     }
     void fieldsOfTheWrongType()
     {
         QFETCH(QByteArray, members);
         QFETCH(QString, pages);
         QFETCH(int, authors);
-        const CatalogueAnswer parsed = OpenLibrary::parse(answer("\"title\": \"T\", " + members), isbn);
+        const CatalogueAnswer parsed =
+            OpenLibrary::parse(answer("\"title\": \"T\", " + members), isbn);
         QVERIFY(parsed.book);
         QCOMPARE(parsed.book->numberOfPages.value_or(u"-"_qs), pages);
         QCOMPARE(parsed.book->authors.size(), authors);
@@ -164,7 +170,8 @@ private Q_SLOTS:
     {
         // These answers were requested with the ISBN-10 as the key.
         VARNELO_FIXTURE(u"openlibrary/0385472579.json"_qs, tenKey);
-        QCOMPARE(OpenLibrary::parse(tenKey, u"9780385472579"_qs).kind, CatalogueAnswer::Kind::noBook);
+        QCOMPARE(OpenLibrary::parse(tenKey, u"9780385472579"_qs).kind,
+                 CatalogueAnswer::Kind::noBook);
         const CatalogueAnswer zen = OpenLibrary::parse(tenKey, u"0385472579"_qs);
         QVERIFY(zen.book);
         QCOMPARE(zen.book->subtitle, u"shouts of nothingness"_qs);

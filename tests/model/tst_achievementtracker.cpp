@@ -2,10 +2,12 @@
 
 #include "TemporaryAppData.h"
 
+#include "TestFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -34,17 +36,9 @@ QStringList isbns(int first, int count)
     return list;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void write(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(TestFiles::writeFile(path, bytes));
 }
 
 // A log holding count placeholder digests (the strings are not checked).
@@ -87,10 +81,10 @@ private Q_SLOTS:
 
         AchievementTracker tracker(logPath(), {});
         tracker.record({u"080442957X"_qs, u"0306406152"_qs});
-        QCOMPARE(readAll(logPath()),
+        QCOMPARE(TestFiles::readFile(logPath()),
                  ("[\"" + digest0306406157 + "\",\"" + digest0804429573 + "\"]").toUtf8());
         QCOMPARE(tracker.count(), 2);
-        QVERIFY(!readAll(logPath()).contains(QByteArray("9780306406157")));
+        QVERIFY(!TestFiles::readFile(logPath()).contains(QByteArray("9780306406157")));
     }
 
     void countsEachBookOnce()
@@ -190,7 +184,8 @@ private Q_SLOTS:
         AchievementTracker tracker(logPath(), {});
         QCOMPARE(tracker.count(), 2);
         tracker.record({u"0306406152"_qs});
-        QCOMPARE(readAll(logPath()), ("[\"" + digest0306406157 + "\",\"a\",\"zz\\\"é\"]").toUtf8());
+        QCOMPARE(TestFiles::readFile(logPath()),
+                 ("[\"" + digest0306406157 + "\",\"a\",\"zz\\\"é\"]").toUtf8());
     }
 
     void unreadableLogIsSetAsideOnFirstWrite_data()
@@ -207,17 +202,17 @@ private Q_SLOTS:
         write(logPath(), content);
         AchievementTracker tracker(logPath(), {});
         QCOMPARE(tracker.count(), 0);
-        QCOMPARE(readAll(logPath()), content); // left alone until a write
+        QCOMPARE(TestFiles::readFile(logPath()), content); // left alone until a write
 
         tracker.record({u"0306406152"_qs});
         QCOMPARE(tracker.count(), 1);
-        QCOMPARE(readAll(logPath()), ("[\"" + digest0306406157 + "\"]").toUtf8());
+        QCOMPARE(TestFiles::readFile(logPath()), ("[\"" + digest0306406157 + "\"]").toUtf8());
         QVERIFY(QFile::exists(logPath() + u".unreadable"_qs));
-        QCOMPARE(readAll(logPath() + u".unreadable"_qs), content);
+        QCOMPARE(TestFiles::readFile(logPath() + u".unreadable"_qs), content);
 
         // Later writes do not move the good log aside again.
         tracker.record({u"080442957X"_qs});
-        QCOMPARE(readAll(logPath() + u".unreadable"_qs), content);
+        QCOMPARE(TestFiles::readFile(logPath() + u".unreadable"_qs), content);
     }
 
     void missingLogIsEmptyAndSetsNothingAside()

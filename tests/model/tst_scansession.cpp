@@ -5,10 +5,12 @@
 #include "FakeLookupService.h"
 #include "RecordingAnnouncer.h"
 
+#include "TestFiles.h"
 #include <QFile>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <memory>
@@ -62,12 +64,6 @@ void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A service whose every lookup ends without an answer, in one of the ways
@@ -280,12 +276,12 @@ private Q_SLOTS:
         s->add(u"080442957X"_qs);
         settle();
         s->remove({s->books()[0].id});
-        const QByteArray saved = readAll(storePath());
+        const QByteArray saved = TestFiles::readFile(storePath());
         QSignalSpy changed(s.get(), &ScanSession::booksChanged);
         QVERIFY(m_service.release(english13));
         settle();
         QCOMPARE(changed.size(), 0);
-        QCOMPARE(readAll(storePath()), saved);
+        QCOMPARE(TestFiles::readFile(storePath()), saved);
         QCOMPARE(s->books().size(), 1);
         QCOMPARE(m_announcer.posted,
                  (QList<Announcement> {{u"Wegmarken: Eine Einführung"_qs, 50}}));
@@ -412,15 +408,15 @@ private Q_SLOTS:
         QCOMPARE(about.size(), 1);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(removed.size(), 0);
-        QCOMPARE(readAll(storePath()), QByteArray("[]")); // and it saves
+        QCOMPARE(TestFiles::readFile(storePath()), QByteArray("[]")); // and it saves
 
         // The order: about to change, the change, the save, changed.
         QByteArray savedAtAbout = "unset";
         QByteArray savedAtChanged;
         connect(s.get(), &ScanSession::booksAboutToChange, this,
-                [&] { savedAtAbout = readAll(storePath()); });
+                [&] { savedAtAbout = TestFiles::readFile(storePath()); });
         connect(s.get(), &ScanSession::booksChanged, this,
-                [&] { savedAtChanged = readAll(storePath()); });
+                [&] { savedAtChanged = TestFiles::readFile(storePath()); });
         s->add(english13);
         QCOMPARE(savedAtAbout, QByteArray("[]"));
         QVERIFY(savedAtChanged.contains(english13.toUtf8()));
@@ -498,8 +494,9 @@ private Q_SLOTS:
         file.close();
         auto s = session(storePath());
         QVERIFY(s->books().isEmpty());
-        QCOMPARE(readAll(storePath()), QByteArray("[]"));
-        QCOMPARE(readAll(storePath() + u".unreadable"_qs), QByteArray(R"({"not":"a list"})"));
+        QCOMPARE(TestFiles::readFile(storePath()), QByteArray("[]"));
+        QCOMPARE(TestFiles::readFile(storePath() + u".unreadable"_qs),
+                 QByteArray(R"({"not":"a list"})"));
     }
 
     void sessionGoneBeforeAnswer()

@@ -1,8 +1,10 @@
 #include "model/ScanStore.h"
 
+#include "TestFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -20,17 +22,9 @@ BookMetadata record()
     return book;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void write(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(TestFiles::writeFile(path, bytes));
 }
 
 } // namespace
@@ -52,7 +46,7 @@ private Q_SLOTS:
             {secondId, u"0306406152"_qs, ScannedBook::Failed {u"No match found"_qs}},
         };
         ScanStore::save(books, path());
-        const QByteArray bytes = readAll(path());
+        const QByteArray bytes = TestFiles::readFile(path());
         QCOMPARE(
             bytes,
             QByteArray(R"([{"id":"6F1C2A4E-8B3D-4C5F-9A7E-1D2B3C4D5E6F","isbn":"9783465034019",)"
@@ -74,7 +68,7 @@ private Q_SLOTS:
     void emptyListIsEmptyArray()
     {
         ScanStore::save({}, path());
-        QCOMPARE(readAll(path()), QByteArray("[]"));
+        QCOMPARE(TestFiles::readFile(path()), QByteArray("[]"));
         QVERIFY(ScanStore::load(path()).isEmpty());
     }
 

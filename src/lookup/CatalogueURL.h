@@ -9,5 +9,5 @@
 // A catalogue request address: the server's base URL (scheme, host, port and
 // an optional path prefix), the endpoint path, and the query items in order,
 // percent-encoded by QUrlQuery.
-QUrl searchURL(const QUrl &base, const QString &path,
-               std::initializer_list<std::pair<QString, QString>> queryItems);
+QUrl catalogueURL(const QUrl &base, const QString &path,
+                  std::initializer_list<std::pair<QString, QString>> queryItems);

@@ -1,9 +1,9 @@
-#include "SearchURL.h"
+#include "CatalogueURL.h"
 
 #include <QUrlQuery>
 
-QUrl searchURL(const QUrl &base, const QString &path,
-               std::initializer_list<std::pair<QString, QString>> queryItems)
+QUrl catalogueURL(const QUrl &base, const QString &path,
+                  std::initializer_list<std::pair<QString, QString>> queryItems)
 {
     QUrl url = base;
     QString prefix = base.path();
