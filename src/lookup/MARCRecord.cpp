@@ -170,7 +170,11 @@ std::optional<QString> MARCRecord::cleanedImprint(const QString &text)
 
 std::optional<QString> MARCRecord::pageCount(const QString &text)
 {
-    static const ICURegex pages(uR"((\d+)\s*(?:S\b|Seiten|p\b|pages?\b))");
+    // A match always begins where a run of digits begins, so the look-behind
+    // changes no result; it keeps the search from restarting at every digit of
+    // a long run, which makes it quadratic.
+    static const ICURegex pages(uR"((?<!\d))"
+                                uR"((\d+)\s*(?:S\b|Seiten|p\b|pages?\b))");
     return pages.lastGroup(text, 1);
 }
 

@@ -30,7 +30,11 @@ bool matches(const QList<Field> &item, const QString &isbn13)
 // "Natsume, Sōseki, 1867-1916" loses ", 1867-1916"; dates inside the name stay.
 AuthorName creatorName(const QString &text)
 {
-    static const ICURegex lifeDates(uR"(,?\s*\d{3,4}\??-(\d{3,4}\??)?\s*$)");
+    // The first match never begins after white space unless at a comma (it
+    // would begin earlier), so the guard changes no result; it keeps the search
+    // from restarting at every blank of a long run, which makes it quadratic.
+    static const ICURegex lifeDates(uR"((?:(?<!\s)|(?=,)))"
+                                    uR"(,?\s*\d{3,4}\??-(\d{3,4}\??)?\s*$)");
     return AuthorName::parsing(lifeDates.removingMatches(text));
 }
 
@@ -147,7 +151,10 @@ std::optional<QString> firstValue(const QString &name, const QList<Field> &item)
 std::optional<QString> pageCount(const QString &text)
 {
     // No word boundary: "320p" counts even when a longer word begins with "p".
-    static const ICURegex pages(uR"((\d+)\s*(?:p|頁|ページ))");
+    // The look-behind keeps long runs of digits from making the search
+    // quadratic; a match always begins where a run of digits begins.
+    static const ICURegex pages(uR"((?<!\d))"
+                                uR"((\d+)\s*(?:p|頁|ページ))");
     return pages.lastGroup(text, 1);
 }
 

@@ -120,6 +120,9 @@ private Q_SLOTS:
         QTest::newRow("glued S") << u"200S"_qs << u"200"_qs;
         QTest::newRow("Seiten") << u"Online-Ressource, 448 Seiten"_qs << u"448"_qs;
         QTest::newRow("S then letters") << u"200 Sp."_qs << QString();
+        // Restarting inside a long run of digits would exhaust the engine's time.
+        QTest::newRow("long run of digits first")
+            << QString(20000, u'7') + u"x, 12 S."_qs << u"12"_qs;
     }
     void pageCount()
     {

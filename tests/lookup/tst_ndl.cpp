@@ -108,6 +108,11 @@ private Q_SLOTS:
             << u"Kato, 1901-1990, editor"_qs << u"Kato|1901-1990, editor"_qs;
         QTest::newRow("one word") << u"尾田/栄一郎"_qs << u"尾田/栄一郎"_qs;
         QTest::newRow("only dates") << u"1901-1990"_qs << QString();
+        QTest::newRow("comma after a blank") << u"Sato Taro ,1901-"_qs << u"Taro|Sato"_qs;
+        QTest::newRow("digits before the dates") << u"Kato 12345-"_qs << u"1|Kato"_qs;
+        // Restarting inside a long run of blanks would exhaust the engine's time.
+        QTest::newRow("long run of blanks first")
+            << u"Sato"_qs + QString(20000, u' ') + u"Taro, 1901-1990"_qs << u"Taro|Sato"_qs;
     }
     void creators()
     {
@@ -134,6 +139,8 @@ private Q_SLOTS:
         QTest::newRow("katakana page") << u"12 ページ"_qs << u"12"_qs;
         QTest::newRow("p starts a word") << u"2 plates"_qs << u"2"_qs;
         QTest::newRow("full-width p") << u"２０７ｐ ; １８ｃｍ"_qs << QString();
+        QTest::newRow("long run of digits first")
+            << QString(20000, u'7') + u"x, 12p"_qs << u"12"_qs;
     }
     void pageCount()
     {
