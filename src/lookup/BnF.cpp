@@ -11,11 +11,6 @@ namespace {
 
 const QString subfieldA = QStringLiteral("a");
 
-std::optional<QString> nonEmpty(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
 QList<MARCField> isbnFields(const MARCRecord &record)
 {
     return record.fields(QStringLiteral("010")) + record.fields(QStringLiteral("073"));
@@ -54,12 +49,6 @@ std::optional<MARCField> imprintField(const MARCRecord &record)
     if (!publication.isEmpty())
         return publication.first();
     return std::nullopt;
-}
-
-std::optional<QString> cleanedImprintOf(const MARCField &field, const QString &code)
-{
-    const std::optional<QString> raw = field.value(code);
-    return raw ? MARCRecord::cleanedImprint(*raw) : std::nullopt;
 }
 
 QStringList relators(const MARCField &field)
@@ -127,32 +116,19 @@ CatalogueAnswer parse(const QByteArray &body, const QString &isbn13)
 
 std::optional<BookMetadata> metadata(const MARCRecord &record, const QString &isbn13)
 {
-    const QList<MARCField> titles = record.fields(QStringLiteral("200"));
-    if (titles.isEmpty())
-        return std::nullopt;
-    const MARCField &titleField = titles.first();
-    const std::optional<QString> mainTitle = titleField.value(subfieldA);
-    if (!mainTitle)
-        return std::nullopt;
-    QStringList parts;
-    const QStringList raw = QStringList {*mainTitle} + titleField.values(QStringLiteral("h"))
-        + titleField.values(QStringLiteral("i"));
-    for (const QString &part : raw) {
-        const QString text = MARCRecord::cleaned(part);
-        if (!text.isEmpty())
-            parts.append(text);
-    }
-    if (parts.isEmpty())
+    std::optional<QString> title =
+        record.joinedTitle(QStringLiteral("200"), QStringLiteral("h"), QStringLiteral("i"));
+    if (!title)
         return std::nullopt;
 
     BookMetadata book;
-    book.title = parts.join(QStringLiteral(". "));
-    if (const std::optional<QString> e = titleField.value(QStringLiteral("e")))
-        book.subtitle = nonEmpty(MARCRecord::cleaned(*e));
+    book.title = std::move(*title);
+    book.subtitle =
+        MARCRecord::cleanedValue(record.fields(QStringLiteral("200")).first(), QStringLiteral("e"));
     book.authors = authors(record);
     if (const std::optional<MARCField> imprint = imprintField(record)) {
-        book.publisher = cleanedImprintOf(*imprint, QStringLiteral("c"));
-        book.place = cleanedImprintOf(*imprint, subfieldA);
+        book.publisher = MARCRecord::imprintValue(*imprint, QStringLiteral("c"));
+        book.place = MARCRecord::imprintValue(*imprint, subfieldA);
         if (const std::optional<QString> d = imprint->value(QStringLiteral("d")))
             book.publicationYear = BookLookup::year(*d);
     }
@@ -162,14 +138,7 @@ std::optional<BookMetadata> metadata(const MARCRecord &record, const QString &is
     const auto link = record.control.constFind(QStringLiteral("003"));
     if (link != record.control.constEnd())
         book.url = QString(*link).replace(QStringLiteral("http://"), QStringLiteral("https://"));
-    for (const MARCField &subject : record.fields(QStringLiteral("606"))) {
-        if (book.tags.size() == 5)
-            break;
-        if (const std::optional<QString> text = subject.value(subfieldA)) {
-            if (const QString tag = MARCRecord::cleaned(*text); !tag.isEmpty())
-                book.tags.append(tag);
-        }
-    }
+    book.tags = record.cleanedFirstValues(QStringLiteral("606")).mid(0, 5);
     return book;
 }
 
@@ -177,22 +146,17 @@ QList<AuthorName> authors(const MARCRecord &record)
 {
     QList<AuthorName> names;
     for (const MARCField &field : namedPersons(record)) {
-        const std::optional<QString> family = field.value(subfieldA);
-        const QString familyName = family ? MARCRecord::cleaned(*family) : QString();
-        if (familyName.isEmpty())
-            continue;
-        const std::optional<QString> given = field.value(QStringLiteral("b"));
-        names.append({given ? MARCRecord::cleaned(*given) : QString(), familyName});
+        if (std::optional<QString> familyName = MARCRecord::cleanedValue(field, subfieldA)) {
+            const QString givenName =
+                MARCRecord::cleanedValue(field, QStringLiteral("b")).value_or(QString());
+            names.append({givenName, std::move(*familyName)});
+        }
     }
     if (!names.isEmpty())
         return names;
     for (const char16_t *tag : {u"710", u"711"}) {
-        for (const MARCField &field : record.fields(QString::fromUtf16(tag))) {
-            const std::optional<QString> body = field.value(subfieldA);
-            const QString text = body ? MARCRecord::cleaned(*body) : QString();
-            if (!text.isEmpty())
-                names.append({QString(), text});
-        }
+        for (const QString &body : record.cleanedFirstValues(QString::fromUtf16(tag)))
+            names.append({QString(), body});
     }
     return names;
 }

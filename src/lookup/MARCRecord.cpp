@@ -13,12 +13,6 @@ std::optional<QString> nonEmpty(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-std::optional<QString> cleanedImprintOf(const MARCField &field, const QString &code)
-{
-    const std::optional<QString> raw = field.value(code);
-    return raw ? MARCRecord::cleanedImprint(*raw) : std::nullopt;
-}
-
 // The first 264 with $b, else the first 264, else (with no 264 at all) the first 260.
 std::optional<MARCField> imprintField(const MARCRecord &record)
 {
@@ -31,20 +25,6 @@ std::optional<MARCField> imprintField(const MARCRecord &record)
         return rda.first();
     const QList<MARCField> older = record.fields(QStringLiteral("260"));
     return older.isEmpty() ? std::nullopt : std::optional(older.first());
-}
-
-// Cleaned first $a of each field with the tag, empty texts dropped.
-QStringList cleanedFirstValues(const MARCRecord &record, const QString &tag)
-{
-    QStringList texts;
-    for (const MARCField &field : record.fields(tag)) {
-        if (const std::optional<QString> a = field.value(QStringLiteral("a"))) {
-            const QString text = MARCRecord::cleaned(*a);
-            if (!text.isEmpty())
-                texts.append(text);
-        }
-    }
-    return texts;
 }
 
 // Where the trailing white space and ISBD marks ("/ : ; = ,") begin: the only
@@ -122,6 +102,48 @@ bool MARCRecord::contains(const QString &isbn13) const
     return false;
 }
 
+QStringList MARCRecord::cleanedFirstValues(const QString &tag) const
+{
+    QStringList texts;
+    for (const MARCField &field : fields(tag)) {
+        if (std::optional<QString> text = cleanedValue(field, QStringLiteral("a")))
+            texts.append(std::move(*text));
+    }
+    return texts;
+}
+
+std::optional<QString> MARCRecord::joinedTitle(const QString &tag, const QString &numberCode,
+                                               const QString &partCode) const
+{
+    const QList<MARCField> titles = fields(tag);
+    if (titles.isEmpty())
+        return std::nullopt;
+    const MARCField &field = titles.first();
+    const std::optional<QString> main = field.value(QStringLiteral("a"));
+    if (!main)
+        return std::nullopt;
+    QStringList parts;
+    for (const QString &part :
+         QStringList {*main} + field.values(numberCode) + field.values(partCode)) {
+        const QString text = cleaned(part);
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    return parts.isEmpty() ? std::nullopt : std::optional(parts.join(QStringLiteral(". ")));
+}
+
+std::optional<QString> MARCRecord::cleanedValue(const MARCField &field, const QString &code)
+{
+    const std::optional<QString> raw = field.value(code);
+    return raw ? nonEmpty(cleaned(*raw)) : std::nullopt;
+}
+
+std::optional<QString> MARCRecord::imprintValue(const MARCField &field, const QString &code)
+{
+    const std::optional<QString> raw = field.value(code);
+    return raw ? cleanedImprint(*raw) : std::nullopt;
+}
+
 QString MARCRecord::removingControlCharacters(const QString &text)
 {
     QString kept;
@@ -196,7 +218,7 @@ QList<AuthorName> MARCRecord::corporateAuthors() const
 {
     QList<AuthorName> names;
     for (const char16_t *tag : {u"110", u"710"}) {
-        for (const QString &body : cleanedFirstValues(*this, QString::fromUtf16(tag)))
+        for (const QString &body : cleanedFirstValues(QString::fromUtf16(tag)))
             names.append(AuthorName {QString(), body});
     }
     return names;
@@ -206,32 +228,18 @@ std::optional<BookMetadata> MARCRecord::bookMetadata(const QString &isbn13,
                                                      const QList<AuthorName> &authors,
                                                      const std::optional<QString> &url) const
 {
-    const QList<MARCField> titles = fields(QStringLiteral("245"));
-    if (titles.isEmpty())
-        return std::nullopt;
-    const MARCField &titleField = titles.first();
-    const std::optional<QString> mainTitle = titleField.value(QStringLiteral("a"));
-    if (!mainTitle)
-        return std::nullopt;
-    QStringList parts;
-    const QStringList raw = QStringList {*mainTitle} + titleField.values(QStringLiteral("n"))
-        + titleField.values(QStringLiteral("p"));
-    for (const QString &part : raw) {
-        const QString text = cleaned(part);
-        if (!text.isEmpty())
-            parts.append(text);
-    }
-    if (parts.isEmpty())
+    std::optional<QString> title =
+        joinedTitle(QStringLiteral("245"), QStringLiteral("n"), QStringLiteral("p"));
+    if (!title)
         return std::nullopt;
 
     BookMetadata book;
-    book.title = parts.join(QStringLiteral(". "));
-    if (const std::optional<QString> b = titleField.value(QStringLiteral("b")))
-        book.subtitle = nonEmpty(cleaned(*b));
+    book.title = std::move(*title);
+    book.subtitle = cleanedValue(fields(QStringLiteral("245")).first(), QStringLiteral("b"));
     book.authors = authors;
     if (const std::optional<MARCField> imprint = imprintField(*this)) {
-        book.publisher = cleanedImprintOf(*imprint, QStringLiteral("b"));
-        book.place = cleanedImprintOf(*imprint, QStringLiteral("a"));
+        book.publisher = imprintValue(*imprint, QStringLiteral("b"));
+        book.place = imprintValue(*imprint, QStringLiteral("a"));
         if (const std::optional<QString> c = imprint->value(QStringLiteral("c")))
             book.publicationYear = BookLookup::year(*c);
     }
@@ -239,6 +247,6 @@ std::optional<BookMetadata> MARCRecord::bookMetadata(const QString &isbn13,
         book.numberOfPages = pageCount(*extent);
     book.isbn = isbn13;
     book.url = url;
-    book.tags = cleanedFirstValues(*this, QStringLiteral("650")).mid(0, 5);
+    book.tags = cleanedFirstValues(QStringLiteral("650")).mid(0, 5);
     return book;
 }

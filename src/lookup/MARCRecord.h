@@ -48,6 +48,18 @@ struct MARCRecord
     std::optional<QString> value(const QString &tag, const QString &code) const;
     // True when some 020 $a normalises to the ISBN-13.
     bool contains(const QString &isbn13) const;
+    // The cleaned first $a of every field with the tag, empty texts dropped.
+    QStringList cleanedFirstValues(const QString &tag) const;
+    // The first field with the tag as a title: its first $a, every subfield
+    // with the number code, then every one with the part code, each cleaned,
+    // empty ones dropped, joined with ". ". Absent without that field or its
+    // $a, or when nothing is left.
+    std::optional<QString> joinedTitle(const QString &tag, const QString &numberCode,
+                                       const QString &partCode) const;
+    // The first subfield with the code, cleaned; absent when missing or empty.
+    static std::optional<QString> cleanedValue(const MARCField &field, const QString &code);
+    // The first subfield with the code as a place or publisher.
+    static std::optional<QString> imprintValue(const MARCField &field, const QString &code);
 
     // Removes the C1 control characters U+0080..U+009F.
     static QString removingControlCharacters(const QString &text);
