@@ -2,19 +2,6 @@
 
 #include "CatalogueLimits.h"
 
-namespace {
-
-std::optional<QString> attribute(const QXmlStreamAttributes &attributes, QLatin1StringView name)
-{
-    for (const QXmlStreamAttribute &a : attributes) {
-        if (a.qualifiedName() == name)
-            return a.value().toString();
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 std::optional<QList<MARCRecord>> MARCRecord::Reader::read(const QByteArray &body)
 {
     Reader reader;
@@ -44,13 +31,12 @@ void MARCRecord::Reader::startElement(QStringView name, const QXmlStreamAttribut
         if (m_inRecordData)
             m_current = MARCRecord();
     } else if (local == u"controlfield") {
-        m_controlTag = attribute(attributes, QLatin1StringView("tag"));
+        m_controlTag = XMLEvents::attribute(attributes, u"tag");
         m_text.clear();
     } else if (local == u"datafield") {
-        m_field =
-            MARCField {attribute(attributes, QLatin1StringView("tag")).value_or(QString()), {}};
+        m_field = MARCField {XMLEvents::attribute(attributes, u"tag").value_or(QString()), {}};
     } else if (local == u"subfield") {
-        m_subfieldCode = attribute(attributes, QLatin1StringView("code"));
+        m_subfieldCode = XMLEvents::attribute(attributes, u"code");
         m_text.clear();
     }
 }

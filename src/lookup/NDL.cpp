@@ -10,15 +10,6 @@ namespace NDL {
 
 namespace {
 
-std::optional<QString> typeOf(const QXmlStreamAttributes &attributes)
-{
-    for (const QXmlStreamAttribute &a : attributes) {
-        if (a.qualifiedName() == u"xsi:type")
-            return a.value().toString();
-    }
-    return std::nullopt;
-}
-
 bool matches(const QList<Field> &item, const QString &isbn13)
 {
     return std::any_of(item.begin(), item.end(), [&](const Field &field) {
@@ -53,7 +44,7 @@ void ItemReader::startElement(QStringView name, const QXmlStreamAttributes &attr
     if (name == u"item")
         m_current = QList<Field>();
     else if (m_current)
-        m_field = Field {name.toString(), typeOf(attributes), QString()};
+        m_field = Field {name.toString(), XMLEvents::attribute(attributes, u"xsi:type"), QString()};
 }
 
 void ItemReader::characters(QStringView text)

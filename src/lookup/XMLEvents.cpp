@@ -49,4 +49,13 @@ bool read(const QByteArray &body, XMLHandler &handler)
     return !xml.hasError();
 }
 
+std::optional<QString> attribute(const QXmlStreamAttributes &attributes, QStringView name)
+{
+    for (const QXmlStreamAttribute &a : attributes) {
+        if (a.qualifiedName() == name)
+            return a.value().toString();
+    }
+    return std::nullopt;
+}
+
 } // namespace XMLEvents

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QXmlStreamAttributes>
 
+#include <optional>
+
 // Receives the events of one XML document, element names as written (prefix
 // included). Character data in CDATA sections is never delivered: the
 // catalogue readers do not gather it.
@@ -25,5 +27,9 @@ namespace XMLEvents {
 // or goes past a bound (size, depth, characters delivered, entries held); the
 // handler's state is then incomplete and must not be used.
 bool read(const QByteArray &body, XMLHandler &handler);
+
+// The value of the attribute with this name as written (prefix included), or
+// absent when the element has none.
+std::optional<QString> attribute(const QXmlStreamAttributes &attributes, QStringView name);
 
 } // namespace XMLEvents
