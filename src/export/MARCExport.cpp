@@ -245,8 +245,8 @@ QString ExportService::marcxmlRecord(const BookMetadata &book)
 
 QString ExportService::marcxml(const QList<BookMetadata> &books)
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n");
+    QString xml = QString(ExportText::xmlDeclaration)
+        + QLatin1String("<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n");
     for (const BookMetadata &book : books)
         xml += marcxmlRecord(book);
     return xml + QLatin1String("</collection>\n");
