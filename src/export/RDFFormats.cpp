@@ -5,6 +5,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 using ExportService::xmlEscaped;
@@ -43,6 +44,11 @@ QString isbnIdentifier(const BookMetadata &book)
 // outside the BMP or a letter with a combining mark counts once.
 qsizetype characterCount(const QString &text)
 {
+    const bool printableASCII = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    });
+    if (printableASCII)
+        return text.size();
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<icu::BreakIterator> characters(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
