@@ -480,6 +480,25 @@ private Q_SLOTS:
         QCOMPARE(outcome, (Outcome {u"Couldn't add to the file: "_qs + reason, false}));
     }
 
+    // A file is read whole, and takes memory by its own size, not by the
+    // largest size allowed.
+    void readTakesTheFilesSize()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"list.csv"_qs);
+        QByteArray contents;
+        for (int i = 0; contents.size() < 300000; ++i)
+            contents += QByteArray::number(i) + ',';
+        writeAll(path, contents);
+
+        const auto read = ExportService::ExportFile::read(path);
+
+        QVERIFY(std::holds_alternative<QByteArray>(read));
+        QCOMPARE(std::get<QByteArray>(read), contents);
+        QVERIFY2(std::get<QByteArray>(read).capacity() < 4 * contents.size(),
+                 qPrintable(QString::number(std::get<QByteArray>(read).capacity())));
+    }
+
     // The file keeps its permissions, and a link to it stays a link.
     void writeBackKeepsTheFilesAttributes_data()
     {
