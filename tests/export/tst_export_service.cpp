@@ -18,8 +18,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -544,6 +546,27 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::readFile(path), original);
         other.unlock();
         QVERIFY(ExportService::add(newBooks, path).success);
+    }
+
+    // A program that crashed while it held the lock does not block the file.
+    void lockOfACrashedProgramIsTakenOver()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"list.csv"_qs);
+        writeAll(path, CSVFile::exportBooks(knownBooks));
+        QProcess ended;
+        ended.start(u"true"_qs);
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedId = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        // What a lock holder writes: its process id, name and host.
+        writeAll(folder.filePath(u".list.csv.lock"_qs),
+                 QByteArray::number(endedId) + "\nvarnelo\n"
+                     + QSysInfo::machineHostName().toUtf8() + '\n');
+
+        QCOMPARE(ExportService::add(newBooks, path),
+                 (Outcome {u"Added 3 books to list.csv."_qs, true}));
+        QCOMPARE(filesIn(folder.path()), QStringList {u"list.csv"_qs});
     }
 
     // A write that fails half-way must leave the old file whole.
