@@ -561,8 +561,8 @@ private Q_SLOTS:
         QVERIFY(ended.waitForFinished());
         // What a lock holder writes: its process id, name and host.
         writeAll(folder.filePath(u".list.csv.lock"_qs),
-                 QByteArray::number(endedId) + "\nvarnelo\n"
-                     + QSysInfo::machineHostName().toUtf8() + '\n');
+                 QByteArray::number(endedId) + "\nvarnelo\n" + QSysInfo::machineHostName().toUtf8()
+                     + '\n');
 
         QCOMPARE(ExportService::add(newBooks, path),
                  (Outcome {u"Added 3 books to list.csv."_qs, true}));
