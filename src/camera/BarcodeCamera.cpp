@@ -192,7 +192,9 @@ void BarcodeCamera::refreshCameras()
 
 void BarcodeCamera::selectCamera(const QString &id)
 {
-    if (m_currentID == id)
+    // After a failure nothing is configured any more: choosing the camera
+    // that is still current tries it again.
+    if (m_configured && m_currentID == id)
         return;
     const auto device = deviceWithID(id);
     if (!device)
