@@ -107,9 +107,10 @@ FakeCatalogueServer::Reply FakeCatalogueServer::replyFor(const QByteArray &reque
 
 void FakeCatalogueServer::answer(QTcpSocket *socket, const Reply &reply)
 {
+    const qint64 length = reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size();
     const QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
         + reasonPhrase(reply.status) + "\r\nContent-Type: application/octet-stream"
-        + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+        + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n" + reply.body;
     QPointer<QTcpSocket> target(socket);
     QTimer::singleShot(reply.delay, this, [target, bytes] {
         if (target)
