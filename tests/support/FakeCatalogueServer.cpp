@@ -61,12 +61,6 @@ QStringList FakeCatalogueServer::paths() const
     return paths;
 }
 
-qsizetype FakeCatalogueServer::count(const QUrl &url) const
-{
-    return std::count_if(m_requests.cbegin(), m_requests.cend(),
-                         [&](const Request &request) { return request.path == url.path(); });
-}
-
 void FakeCatalogueServer::serve(QTcpSocket *socket)
 {
     // Requests carry no body: each ends with an empty line.

@@ -53,8 +53,6 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     // The paths asked, in order.
     QStringList paths() const;
-    // Requests whose path is url's path.
-    qsizetype count(const QUrl &url) const;
 
 private:
     void serve(QTcpSocket *socket);
