@@ -214,6 +214,10 @@ private Q_SLOTS:
         QTest::newRow("invalid ISBN")
             << u"9780306406158"_qs << BookLookup::Result(BookLookup::LookupError::invalidISBN())
             << false << u"Not a valid ISBN"_qs << u"Couldn't look up 9780306406158"_qs << 50;
+        QTest::newRow("contact missing")
+            << english13 << BookLookup::Result(BookLookup::LookupError::contactMissing()) << false
+            << u"Enter your email address to look up books"_qs
+            << u"Couldn't look up 9780306406157"_qs << 50;
     }
     void lookupOutcome()
     {
