@@ -416,13 +416,17 @@ private Q_SLOTS:
 
         // The order: about to change, the change, the save, changed.
         QByteArray savedAtAbout = "unset";
+        qsizetype rowsAtAbout = -1;
         QByteArray savedAtChanged;
-        connect(s.get(), &ScanSession::booksAboutToChange, this,
-                [&] { savedAtAbout = TestFiles::readFile(storePath()); });
+        connect(s.get(), &ScanSession::booksAboutToChange, this, [&] {
+            savedAtAbout = TestFiles::readFile(storePath());
+            rowsAtAbout = s->books().size();
+        });
         connect(s.get(), &ScanSession::booksChanged, this,
                 [&] { savedAtChanged = TestFiles::readFile(storePath()); });
         s->add(english13);
         QCOMPARE(savedAtAbout, QByteArray("[]"));
+        QCOMPARE(rowsAtAbout, 0);
         QVERIFY(savedAtChanged.contains(english13.toUtf8()));
     }
 
