@@ -192,7 +192,9 @@ void BarcodeCamera::refreshCameras()
 
 void BarcodeCamera::selectCamera(const QString &id)
 {
-    if (m_currentID == id)
+    // After a failure nothing is configured any more: choosing the camera
+    // that is still current tries it again.
+    if (m_configured && m_currentID == id)
         return;
     const auto device = deviceWithID(id);
     if (!device)
@@ -274,10 +276,12 @@ void BarcodeCamera::frameArrived(const QVideoFrame &frame)
         m_worker,
         [this, frame] {
             const BarcodeReader::Scan scan = m_worker->reader.read(frame);
+            // Free before the delivery is posted, so that a frame coming after
+            // the delivery is never dropped for a read already finished.
+            m_workerBusy = false;
             if (!scan.isEmpty())
                 QMetaObject::invokeMethod(
                     this, [this, scan] { deliver(scan); }, Qt::QueuedConnection);
-            m_workerBusy = false;
         },
         Qt::QueuedConnection);
 }

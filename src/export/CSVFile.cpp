@@ -1,10 +1,10 @@
 #include "export/CSVFile.h"
 
+#include "export/UTF8Text.h"
 #include "model/Blanks.h"
 
 #include <QCoreApplication>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace CSVFile {
 namespace {
@@ -22,19 +22,6 @@ QString joinedLine(const QStringList &fields, QChar separator, bool guardFormula
     for (const QString &field : fields)
         written.append(escape(field, separator, guardFormula));
     return written.join(separator);
-}
-
-// Strict UTF-8: any malformed sequence means the file is no text we may edit.
-// A leading byte order mark is kept as a character here (Qt would hide it).
-std::optional<QString> decodedUTF8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom
-                               | QStringConverter::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 bool isBlankCharacter(QChar c)
@@ -230,7 +217,8 @@ QByteArray exportBooks(const QList<BookMetadata> &books)
 
 std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, const QByteArray &file)
 {
-    const std::optional<QString> decoded = decodedUTF8(file);
+    // Any malformed sequence means the file is no text we may edit.
+    const std::optional<QString> decoded = strictUTF8(file);
     if (!decoded)
         return Failure::notText();
     const bool hadByteOrderMark = file.startsWith(byteOrderMark);

@@ -8,12 +8,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace ExportService::ExportFile {
 
 namespace {
+
+constexpr qint64 readPieceSize = 64 * 1024;
 
 QString text(const char *english)
 {
@@ -34,8 +37,17 @@ std::variant<QByteArray, Failure> read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Failure {file.errorString()};
-    // It may grow while it is read.
-    QByteArray bytes = file.read(maximumSize + 1);
+    // Piece by piece, up to one byte past the limit: a single read of the
+    // limit would reserve that much memory for every file, and the file may
+    // grow while it is read.
+    QByteArray bytes;
+    for (qint64 room = maximumSize + 1; room > 0;) {
+        const QByteArray piece = file.read(std::min(room, readPieceSize));
+        if (piece.isEmpty())
+            break;
+        bytes.append(piece);
+        room -= piece.size();
+    }
     if (file.error() != QFileDevice::NoError)
         return Failure {file.errorString()};
     if (bytes.size() > maximumSize)

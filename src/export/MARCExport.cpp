@@ -129,23 +129,25 @@ qsizetype recordLength(const QList<EncodedField> &fields)
     return length;
 }
 
-// Index of the field to give up first when the record is too long: the last
-// subject, then the last note, then the last field other than the control
-// number, ISBN and title.
-qsizetype fieldToDrop(const QList<EncodedField> &fields)
+// The fields to give up, in the order they go when the record is too long:
+// the subjects from the last, then the notes, then every other field from the
+// end except the control number, ISBN and title. One pass, so a record with
+// many thousands of fields is trimmed in linear time.
+QList<qsizetype> dropOrder(const QList<EncodedField> &fields)
 {
+    QList<qsizetype> order;
     for (const char *tag : {"650", "500"}) {
         for (qsizetype i = fields.size() - 1; i >= 0; --i) {
             if (fields[i].tag == tag)
-                return i;
+                order.append(i);
         }
     }
     for (qsizetype i = fields.size() - 1; i >= 0; --i) {
         const QByteArray &tag = fields[i].tag;
-        if (tag != "001" && tag != "020" && tag != "245")
-            return i;
+        if (tag != "650" && tag != "500" && tag != "001" && tag != "020" && tag != "245")
+            order.append(i);
     }
-    return -1;
+    return order;
 }
 
 QByteArray digits(qsizetype number, qsizetype width)
@@ -159,17 +161,20 @@ QByteArray isoRecord(const BookMetadata &book)
     for (const MARCField &field : marcFields(book))
         fields.append(encoded(field));
     qsizetype length = recordLength(fields);
-    while (length > maxRecordLength) {
-        const qsizetype drop = fieldToDrop(fields);
-        if (drop < 0)
+    QList<bool> dropped(fields.size(), false);
+    for (const qsizetype i : dropOrder(fields)) {
+        if (length <= maxRecordLength)
             break;
-        length -= directoryEntryLength + fields[drop].bytes.size();
-        fields.removeAt(drop);
+        length -= directoryEntryLength + fields[i].bytes.size();
+        dropped[i] = true;
     }
 
     QByteArray directory;
     QByteArray data;
-    for (const EncodedField &field : fields) {
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (dropped[i])
+            continue;
+        const EncodedField &field = fields[i];
         directory += field.tag + digits(field.bytes.size(), 4) + digits(data.size(), 5);
         data += field.bytes;
     }
@@ -240,8 +245,8 @@ QString ExportService::marcxmlRecord(const BookMetadata &book)
 
 QString ExportService::marcxml(const QList<BookMetadata> &books)
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n");
+    QString xml = QString(ExportText::xmlDeclaration)
+        + QLatin1String("<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n");
     for (const BookMetadata &book : books)
         xml += marcxmlRecord(book);
     return xml + QLatin1String("</collection>\n");

@@ -2,6 +2,12 @@
 
 #include "export/ExportText.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+
 using ExportService::xmlEscaped;
 using ExportText::appendElement;
 using ExportText::appendLine;
@@ -32,6 +38,28 @@ QString aboutStartTag(QLatin1String element, const BookMetadata &book)
 QString isbnIdentifier(const BookMetadata &book)
 {
     return QLatin1String("ISBN ") + xmlEscaped(book.isbn);
+}
+
+// Characters as a reader counts them: user-perceived characters, so a digit
+// outside the BMP or a letter with a combining mark counts once.
+qsizetype characterCount(const QString &text)
+{
+    const bool printableASCII = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    });
+    if (printableASCII)
+        return text.size();
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return text.size();
+    characters->setText(icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()),
+                                           static_cast<int32_t>(text.size())));
+    qsizetype count = 0;
+    for (characters->first(); characters->next() != icu::BreakIterator::DONE;)
+        ++count;
+    return count;
 }
 
 void appendYear(QString &xml, QLatin1String tag, const BookMetadata &book, int indent = 4)
@@ -138,7 +166,8 @@ QString ExportService::bibliontologyRecord(const BookMetadata &book)
         appendElement(xml, 4, QLatin1String("dcterms:creator"), foafAgent(author));
     appendBibliontologyPublisher(xml, book);
     appendYear(xml, QLatin1String("dcterms:date"), book);
-    appendElement(xml, 4, QLatin1String(book.isbn.size() == 10 ? "bibo:isbn10" : "bibo:isbn13"),
+    appendElement(xml, 4,
+                  QLatin1String(characterCount(book.isbn) == 10 ? "bibo:isbn10" : "bibo:isbn13"),
                   xmlEscaped(book.isbn));
     appendPresent(xml, QLatin1String("bibo:numPages"), book.numberOfPages);
     appendPresent(xml, QLatin1String("bibo:uri"), book.url);

@@ -1,5 +1,7 @@
 #include "export/SpreadsheetRows.h"
 
+#include "export/ExportText.h"
+
 const QStringList &exportColumnTitles()
 {
     static const QStringList titles {
@@ -50,11 +52,8 @@ QString joinedAuthors(const QList<AuthorName> &authors)
 {
     QStringList names;
     names.reserve(authors.size());
-    for (const AuthorName &author : authors) {
-        names.append(author.givenName.isEmpty()
-                         ? author.familyName
-                         : author.familyName + QStringLiteral(", ") + author.givenName);
-    }
+    for (const AuthorName &author : authors)
+        names.append(ExportText::authorText(author));
     return names.join(QStringLiteral("; "));
 }
 

@@ -323,17 +323,19 @@ std::optional<Placement> placement(const SheetScan &scan)
     return result;
 }
 
-// The first match of <dimension[^>]*/>, as (start, length).
+// The first match of <dimension[^>]*/>, as (start, length). Every candidate
+// before a '>' that lacks its '/' fails at that same '>', so the search goes
+// on after it: a comment full of "<dimension" must not cost quadratic time.
 std::optional<std::pair<qsizetype, qsizetype>> dimensionElement(const QByteArray &sheet)
 {
     static const QByteArray opening("<dimension");
-    for (qsizetype start = sheet.indexOf(opening); start >= 0;
-         start = sheet.indexOf(opening, start + 1)) {
+    for (qsizetype start = sheet.indexOf(opening); start >= 0;) {
         const qsizetype close = sheet.indexOf('>', start + opening.size());
         if (close < 0)
             return std::nullopt;
         if (close - 1 >= start + opening.size() && sheet[close - 1] == '/')
             return std::pair {start, close + 1 - start};
+        start = sheet.indexOf(opening, close + 1);
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "export/XLSXWriter.h"
 
+#include "export/ExportText.h"
 #include "export/ZipFile.h"
 
 #include <algorithm>
@@ -129,44 +130,8 @@ QString columnLetters(std::int64_t index)
 
 QString escapeXML(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            out.append(c);
-            out.append(text[++i]);
-            continue;
-        }
-        switch (c.unicode()) {
-        case u'"':
-            out += QStringLiteral("&quot;");
-            continue;
-        case u'&':
-            out += QStringLiteral("&amp;");
-            continue;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            continue;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            continue;
-        case u'\t':
-        case u'\n':
-        case u'\r':
-            out.append(c);
-            continue;
-        default:
-            break;
-        }
-        // Control characters, U+FFFE, U+FFFF and unpaired surrogates cannot
-        // stand in XML.
-        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF || c.isSurrogate())
-            continue;
-        out.append(c);
-    }
-    return out;
+    // Cell text follows the same rules as every other XML export.
+    return ExportService::xmlEscaped(text);
 }
 
 QString cellXML(const Cell &cell, const QString &reference, std::optional<int> style)

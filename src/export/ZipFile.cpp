@@ -1,6 +1,6 @@
 #include "export/ZipFile.h"
 
-#include <QStringDecoder>
+#include "export/UTF8Text.h"
 
 #include <zlib.h>
 
@@ -62,19 +62,11 @@ std::optional<qint64> endRecordOffset(const QByteArray &archive)
     return std::nullopt;
 }
 
-std::optional<QString> utf8Name(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom
-                               | QStringConverter::Flag::Stateless);
-    QString name = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return name;
-}
-
-// One central directory header at p; moves p past it.
-std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p)
+// One central directory header at p; moves p past it. `unclaimed` is what is
+// left of the archive's length for the members' data: members of a real
+// archive never overlap, and many headers pointing at one large member would
+// otherwise copy it once each, far beyond the archive's own size.
+std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p, qint64 &unclaimed)
 {
     const qint64 n = archive.size();
     if (p + centralHeaderSize > n || u32(archive, p) != centralSignature)
@@ -97,7 +89,7 @@ std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p)
 
     if (p + centralHeaderSize + nameLength > n)
         return std::nullopt;
-    const std::optional<QString> name = utf8Name(archive.mid(p + centralHeaderSize, nameLength));
+    const std::optional<QString> name = strictUTF8(archive.mid(p + centralHeaderSize, nameLength));
     if (!name)
         return std::nullopt;
     entry.name = *name;
@@ -106,8 +98,9 @@ std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p)
         return std::nullopt;
     const qint64 dataStart =
         local + localHeaderSize + u16(archive, local + 26) + u16(archive, local + 28);
-    if (dataStart + compressedSize > n)
+    if (dataStart + compressedSize > n || compressedSize > unclaimed)
         return std::nullopt;
+    unclaimed -= compressedSize;
     entry.stored = archive.mid(dataStart, compressedSize);
 
     p += centralHeaderSize + nameLength + extraLength + commentLength;
@@ -213,8 +206,9 @@ std::optional<QList<Entry>> read(const QByteArray &archive)
     QList<Entry> entries;
     entries.reserve(count);
     qint64 p = directory;
+    qint64 unclaimed = archive.size();
     for (int i = 0; i < count; ++i) {
-        std::optional<Entry> entry = readEntry(archive, p);
+        std::optional<Entry> entry = readEntry(archive, p, unclaimed);
         if (!entry)
             return std::nullopt;
         entries.append(std::move(*entry));

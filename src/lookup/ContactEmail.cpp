@@ -2,36 +2,14 @@
 
 #include "model/BookMetadata.h"
 
-#include <unicode/regex.h>
+#include "ICURegex.h"
 
 namespace {
 
-const icu::RegexPattern *addressPattern()
-{
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError;
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-            icu::UnicodeString(u"^[^@\\s,;()<>]+@[^@\\s,;()<>]+\\.[^@\\s,;()<>.]+$"), 0, parseError,
-            status));
-        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
-    }();
-    return pattern.get();
-}
-
 bool matchesPattern(const QString &text)
 {
-    const icu::RegexPattern *pattern = addressPattern();
-    if (!pattern)
-        return false;
-    const icu::UnicodeString subject(reinterpret_cast<const char16_t *>(text.utf16()),
-                                     int32_t(text.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(subject, status));
-    if (U_FAILURE(status))
-        return false;
-    const bool found = matcher->find(status);
-    return U_SUCCESS(status) && found;
+    static const ICURegex pattern(uR"(^[^@\s,;()<>]+@[^@\s,;()<>]+\.[^@\s,;()<>.]+$)");
+    return pattern.firstGroup(text, 0).has_value();
 }
 
 // Characters that would break or split the header the address is sent in.

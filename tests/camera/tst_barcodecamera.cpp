@@ -40,6 +40,7 @@ private slots:
     void selectIgnoresUnknownAndCurrent();
     void stopThenStart();
     void configurationFailsAfterStop();
+    void platformFailureAfterRunning_data();
     void platformFailureAfterRunning();
     void deliveryOrder();
     void framesReachCallbacks();
@@ -325,15 +326,28 @@ void BarcodeCameraTest::configurationFailsAfterStop()
     QCOMPARE(camera.status(), Status::Running);
 }
 
+void BarcodeCameraTest::platformFailureAfterRunning_data()
+{
+    QTest::addColumn<bool>("rechoose");
+    QTest::newRow("start again") << false;
+    // The failed camera is still the current one, checked in the menu.
+    QTest::newRow("choose the checked camera again") << true;
+}
+
 void BarcodeCameraTest::platformFailureAfterRunning()
 {
+    QFETCH(bool, rechoose);
     BarcodeCamera &camera = make();
     camera.start();
     settle();
     m_backend->fail();
     QCOMPARE(camera.status(), Status::Unavailable);
+    QCOMPARE(camera.currentID(), QString("cam-front"));
     m_backend->calls.clear();
-    camera.start();
+    if (rechoose)
+        camera.selectCamera("cam-front");
+    else
+        camera.start();
     settle();
     QCOMPARE(camera.status(), Status::Running);
     QCOMPARE(m_backend->calls, (QStringList {"input cam-front", "output", "start"}));

@@ -28,21 +28,30 @@ private slots:
 void FrameReaderTest::pixelFormats_data()
 {
     QTest::addColumn<F>("format");
-    QTest::newRow("Y8") << F::Format_Y8;
-    QTest::newRow("NV12") << F::Format_NV12;
-    QTest::newRow("YUYV") << F::Format_YUYV;
-    QTest::newRow("BGRA") << F::Format_BGRA8888;
+    QTest::addColumn<QSize>("size");
+    const QList<std::pair<const char *, F>> formats {{"Y8", F::Format_Y8},
+                                                     {"NV12", F::Format_NV12},
+                                                     {"YUYV", F::Format_YUYV},
+                                                     {"BGRA", F::Format_BGRA8888}};
+    for (const auto &[name, format] : formats) {
+        QTest::newRow(name) << format << QSize(640, 480);
+        // Rows padded to a multiple of 16 bytes, an odd last row.
+        QTest::addRow("%s, odd size", name) << format << QSize(641, 481);
+    }
 }
 
 void FrameReaderTest::pixelFormats()
 {
     QFETCH(F, format);
-    const QImage picture =
-        FrameFixtures::letterboxed({FrameFixtures::ean13("9780306406157")}, QSize(640, 480));
+    QFETCH(QSize, size);
+    // A row read with the wrong stride shears the picture: the book code
+    // survives that, the QR code does not.
+    const QImage picture = FrameFixtures::letterboxed(
+        {FrameFixtures::ean13("9780306406157"), FrameFixtures::qrCode("hello")}, size);
     FrameReader reader;
     const auto scan = reader.read(FrameFixtures::videoFrame(picture, format));
     QCOMPARE(scan.isbns, QStringList {"9780306406157"});
-    QVERIFY(scan.others.isEmpty());
+    QCOMPARE(scan.others, QStringList {"hello"});
 }
 
 void FrameReaderTest::largeFrames_data()

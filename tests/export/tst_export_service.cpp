@@ -18,8 +18,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -480,6 +482,25 @@ private Q_SLOTS:
         QCOMPARE(outcome, (Outcome {u"Couldn't add to the file: "_qs + reason, false}));
     }
 
+    // A file is read whole, and takes memory by its own size, not by the
+    // largest size allowed.
+    void readTakesTheFilesSize()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"list.csv"_qs);
+        QByteArray contents;
+        for (int i = 0; contents.size() < 300000; ++i)
+            contents += QByteArray::number(i) + ',';
+        writeAll(path, contents);
+
+        const auto read = ExportService::ExportFile::read(path);
+
+        QVERIFY(std::holds_alternative<QByteArray>(read));
+        QCOMPARE(std::get<QByteArray>(read), contents);
+        QVERIFY2(std::get<QByteArray>(read).capacity() < 4 * contents.size(),
+                 qPrintable(QString::number(std::get<QByteArray>(read).capacity())));
+    }
+
     // The file keeps its permissions, and a link to it stays a link.
     void writeBackKeepsTheFilesAttributes_data()
     {
@@ -525,6 +546,27 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::readFile(path), original);
         other.unlock();
         QVERIFY(ExportService::add(newBooks, path).success);
+    }
+
+    // A program that crashed while it held the lock does not block the file.
+    void lockOfACrashedProgramIsTakenOver()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"list.csv"_qs);
+        writeAll(path, CSVFile::exportBooks(knownBooks));
+        QProcess ended;
+        ended.start(u"true"_qs);
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedId = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        // What a lock holder writes: its process id, name and host.
+        writeAll(folder.filePath(u".list.csv.lock"_qs),
+                 QByteArray::number(endedId) + "\nvarnelo\n" + QSysInfo::machineHostName().toUtf8()
+                     + '\n');
+
+        QCOMPARE(ExportService::add(newBooks, path),
+                 (Outcome {u"Added 3 books to list.csv."_qs, true}));
+        QCOMPARE(filesIn(folder.path()), QStringList {u"list.csv"_qs});
     }
 
     // A write that fails half-way must leave the old file whole.

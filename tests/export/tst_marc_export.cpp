@@ -334,6 +334,25 @@ private Q_SLOTS:
         QVERIFY(!tags.contains("500"));
     }
 
+    // A catalogue answer may list any number of authors: the record keeps the
+    // first ones that fit, in order, and trimming the rest must not take time
+    // that grows with the square of their number.
+    void isoRecordWithThousandsOfAuthors()
+    {
+        BookMetadata book = minimal();
+        for (int i = 0; i < 100000; ++i)
+            book.authors << person(u"Ada"_qs, u"Moreno %1"_qs.arg(i));
+        const QByteArray record = marc({book});
+        QVERIFY(record.size() <= 99999);
+        const QList<IsoField> fields = onlyRecord(record);
+        const QList<QByteArray> tags = tagsOf(fields);
+        QVERIFY(tags.size() > 2000);
+        QCOMPARE(tags.mid(0, 3), (QList<QByteArray> {"001", "020", "100"}));
+        QCOMPARE(tags.last(), QByteArray("245"));
+        for (qsizetype i = 2; i < fields.size() - 1; ++i)
+            QCOMPARE(fields[i].data.mid(4), "Moreno " + QByteArray::number(i - 2) + ", Ada");
+    }
+
     void marcxmlExample()
     {
         BookMetadata book = minimal(u"Salt & <Sea>"_qs);

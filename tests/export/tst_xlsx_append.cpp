@@ -356,6 +356,23 @@ for ws in wb.worksheets:
                               + inlineCell("B40001", "40001") + "</row>"));
     }
 
+    // Only a "<dimension .../>" counts; a million candidates in a comment
+    // before it are passed over in one sweep, not one sweep each.
+    void dimensionAfterManyCandidates()
+    {
+        const QByteArray titleRow = "<row r=\"1\">" + inlineCell("A1", "Title") + "</row>";
+        const QByteArray comment = "<!--" + QByteArray("<dimension").repeated(1'000'000) + "-->";
+        Parts parts;
+        parts.sheet =
+            "<worksheet>" + comment + sheetXML("<dimension ref=\"A1\"/>", titleRow).mid(11);
+        const AppendResult result = appended({book("T", "1")}, workbookOf(parts));
+        QCOMPARE(contentsOf(result.data, sheetPath),
+                 "<worksheet>" + comment
+                     + sheetXML("<dimension ref=\"A1:A2\"/>",
+                                titleRow + "<row r=\"2\">" + inlineCell("A2", "T") + "</row>")
+                           .mid(11));
+    }
+
     void nothingToAddKeepsBytes()
     {
         const QByteArray before = XLSX::exportBooks({book("A", "9783161484100")});

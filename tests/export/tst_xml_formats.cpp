@@ -161,6 +161,10 @@ private Q_SLOTS:
         QTest::newRow("12") << u"978123456789"_qs << u"<bibo:isbn13>978123456789</bibo:isbn13>"_qs;
         QTest::newRow("14") << u"97812345678970"_qs
                             << u"<bibo:isbn13>97812345678970</bibo:isbn13>"_qs;
+        QTest::newRow("10 characters, one with a combining mark")
+            << u"012345678X\u0301"_qs << u"<bibo:isbn10>012345678X\u0301</bibo:isbn10>"_qs;
+        QTest::newRow("9 characters in 10 code units")
+            << u"01234567𝟗"_qs << u"<bibo:isbn13>01234567𝟗</bibo:isbn13>"_qs;
         QTest::newRow("escaped") << u"12&45<7890"_qs
                                  << u"<bibo:isbn10>12&amp;45&lt;7890</bibo:isbn10>"_qs;
     }

@@ -272,6 +272,13 @@ private slots:
         put32(a, 114 + 20, 200);
         QTest::newRow("data past end") << a;
         a = good;
+        // Both headers claim most of the archive as their data: read as
+        // given, a few thousand such headers would copy it thousands of times.
+        put32(a, 67 + 20, 150);
+        put32(a, 114 + 20, 150);
+        put32(a, 114 + 42, 0);
+        QTest::newRow("members overlap") << a;
+        a = good;
         put16(a, 114 + 28, 0xFFF0);
         QTest::newRow("name past end") << a;
         a = good;

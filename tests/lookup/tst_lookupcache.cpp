@@ -74,6 +74,13 @@ void LookupCacheTest::roundTripKeepsEveryField()
     const json file = fileJSON(m_path);
     QVERIFY(file.is_array());
     QCOMPARE(file[0].size(), size_t(4));
+    // Keys in the order of the entry's fields.
+    const QByteArray bytes = StateFile::read(m_path).value_or(QByteArray());
+    const auto ordered = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
+    QStringList keys;
+    for (const auto &item : ordered[0].items())
+        keys.append(QString::fromStdString(item.key()));
+    QCOMPARE(keys, QStringList({"isbn13", "metadata", "fetchedAt", "source"}));
     // Seconds since 2001-01-01 00:00 UTC.
     QCOMPARE(file[0]["fetchedAt"].get<double>(), double(reference.msecsTo(entry.fetchedAt)) / 1000);
 }

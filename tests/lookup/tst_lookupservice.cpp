@@ -1,5 +1,6 @@
 #include "CatalogueTestSupport.h"
 #include "FakeCatalogueServer.h"
+#include "FakeClock.h"
 #include "lookup/BNE.h"
 #include "lookup/BnF.h"
 #include "lookup/DNB.h"
@@ -89,6 +90,7 @@ private slots:
     void ndlRetriesAfter429();
     void transferFailures_data();
     void transferFailures();
+    void oversizedAnswerIsCutOffWhileArriving();
     void refusedConnection();
     void userAgents();
     void limiterSpacesRequests();
@@ -249,9 +251,11 @@ void LookupServiceTest::freshness_data()
 
     QTest::newRow("record, 179 days") << true << days(179) << false;
     QTest::newRow("record, 181 days") << true << days(181) << true;
-    QTest::newRow("record, just under 180 days") << true << days(180) - 60 << false;
+    QTest::newRow("record, just under 180 days") << true << days(180) - 1 << false;
+    QTest::newRow("record, exactly 180 days") << true << days(180) << true;
     QTest::newRow("record, dated in the future") << true << -days(400) << false;
     QTest::newRow("not found, 13 days") << false << days(13) << false;
+    QTest::newRow("not found, exactly 14 days") << false << days(14) << true;
     QTest::newRow("not found, 15 days") << false << days(15) << true;
 }
 
@@ -265,7 +269,10 @@ void LookupServiceTest::freshness()
     std::optional<BookMetadata> cached;
     if (holdsRecord)
         cached = record(isbn13, QStringLiteral("Cached"));
-    seed({isbn13, cached, m_clock->now().addSecs(-age), {}});
+    // Time stands still, so that the boundaries are exact.
+    const auto clock = std::make_shared<FakeClock>();
+    m_settings.clock = clock;
+    seed({isbn13, cached, clock->now().addSecs(-age), {}});
     answer(Catalogue::openLibrary, isbn13,
            {{200, foundBody(Catalogue::openLibrary, isbn13, QStringLiteral("Fetched"))}});
 
@@ -364,6 +371,8 @@ void LookupServiceTest::combiningCatalogues_data()
         << Reply {503, {}} << noneNDL << "HTTP 503" << QString() << QString();
     QTest::newRow("unknown, then failure")
         << none << Reply {404, {}} << "HTTP 404" << QString() << QString();
+    QTest::newRow("failure, then another failure")
+        << Reply {503, {}} << Reply {404, {}} << "HTTP 404" << QString() << QString();
     QTest::newRow("failure, then found") << Reply {503, {}} << found << QString() << "From NDL"
                                          << "ndl";
     QTest::newRow("unreadable, then unknown")
@@ -514,6 +523,20 @@ void LookupServiceTest::transferFailures()
         QVERIFY(!errorOf(result));
     else
         QCOMPARE(errorOf(result), LookupError::network(failure));
+}
+
+void LookupServiceTest::oversizedAnswerIsCutOffWhileArriving()
+{
+    // The server announces more than it sends and then holds the connection:
+    // only cutting the transfer off ends the lookup before the (long) timeout.
+    const QString isbn13 = QStringLiteral("9780306406157");
+    answer(Catalogue::openLibrary, isbn13,
+           {{200, QByteArray(16 * 1024 * 1024 + 1, 'x'), 0, 64 * 1024 * 1024}});
+    answer(Catalogue::ndl, isbn13, {{200, noBookBody(Catalogue::ndl)}});
+    m_settings.transferTimeout = 600s;
+
+    QCOMPARE(errorOf(lookup(isbn13)),
+             LookupError::network(QStringLiteral("The answer is larger than 16 MB")));
 }
 
 void LookupServiceTest::refusedConnection()

@@ -61,12 +61,6 @@ QStringList FakeCatalogueServer::paths() const
     return paths;
 }
 
-qsizetype FakeCatalogueServer::count(const QUrl &url) const
-{
-    return std::count_if(m_requests.cbegin(), m_requests.cend(),
-                         [&](const Request &request) { return request.path == url.path(); });
-}
-
 void FakeCatalogueServer::serve(QTcpSocket *socket)
 {
     // Requests carry no body: each ends with an empty line.
@@ -107,9 +101,10 @@ FakeCatalogueServer::Reply FakeCatalogueServer::replyFor(const QByteArray &reque
 
 void FakeCatalogueServer::answer(QTcpSocket *socket, const Reply &reply)
 {
+    const qint64 length = reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size();
     const QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
         + reasonPhrase(reply.status) + "\r\nContent-Type: application/octet-stream"
-        + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+        + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n" + reply.body;
     QPointer<QTcpSocket> target(socket);
     QTimer::singleShot(reply.delay, this, [target, bytes] {
         if (target)

@@ -25,6 +25,9 @@ public:
         QByteArray body;
         // How long the server waits before it answers, in milliseconds.
         int delay = 0;
+        // The Content-Length announced, when not the body's: announcing more
+        // leaves the transfer hanging after the body.
+        qint64 announcedLength = -1;
     };
 
     struct Request
@@ -50,8 +53,6 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     // The paths asked, in order.
     QStringList paths() const;
-    // Requests whose path is url's path.
-    qsizetype count(const QUrl &url) const;
 
 private:
     void serve(QTcpSocket *socket);

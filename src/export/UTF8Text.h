@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The bytes as UTF-8 text, or nullopt when any sequence is malformed
+// (overlong, surrogate, cut short). A leading byte order mark stays in the
+// text as U+FEFF, where Qt would otherwise drop it unseen.
+std::optional<QString> strictUTF8(const QByteArray &bytes);
