@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +37,16 @@ std::optional<Rank> rankFromJSON(const json &object)
                  BookJSON::fromUTF8(message->get<std::string>())};
 }
 
+// A log string in its canonical form, so that strings that differ only in
+// how their accents are composed count once. Our own digests are ASCII and
+// pass unchanged.
+std::string canonicalDigest(const std::string &text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? text : BookJSON::utf8(canonical(BookJSON::fromUTF8(text)));
+}
+
 // The log's digests, or absent when the bytes are not a JSON array of strings.
 std::optional<std::set<std::string>> digestsFromJSON(const QByteArray &bytes)
 {
@@ -48,7 +57,7 @@ std::optional<std::set<std::string>> digestsFromJSON(const QByteArray &bytes)
     for (const json &element : array) {
         if (!element.is_string())
             return std::nullopt;
-        digests.insert(element.get<std::string>());
+        digests.insert(canonicalDigest(element.get_ref<const std::string &>()));
     }
     return digests;
 }
@@ -173,14 +182,11 @@ void AchievementTracker::record(const QStringList &isbns)
 
 void AchievementTracker::readLog()
 {
-    if (!m_logPath || !QFileInfo::exists(*m_logPath))
+    if (!m_logPath)
         return;
-    const std::optional<QByteArray> bytes = StateFile::read(*m_logPath);
-    std::optional<std::set<std::string>> digests = bytes ? digestsFromJSON(*bytes) : std::nullopt;
-    if (digests)
+    if (std::optional<std::set<std::string>> digests =
+            StateFile::readDecoded(*m_logPath, digestsFromJSON, m_logUnreadable))
         m_hashes = std::move(*digests);
-    else
-        m_logUnreadable = true;
 }
 
 void AchievementTracker::save()

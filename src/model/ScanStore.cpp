@@ -2,8 +2,6 @@
 
 #include "StateFile.h"
 
-#include <QFileInfo>
-
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -112,13 +110,11 @@ void save(const QList<ScannedBook> &books, const QString &path)
 
 Loaded read(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        return {};
-    const std::optional<QByteArray> bytes = StateFile::read(path);
-    std::optional<QList<ScannedBook>> books = bytes ? decode(*bytes) : std::nullopt;
-    if (!books)
-        return {{}, true};
-    return {std::move(*books), false};
+    Loaded loaded;
+    if (std::optional<QList<ScannedBook>> books =
+            StateFile::readDecoded(path, decode, loaded.unreadable))
+        loaded.books = std::move(*books);
+    return loaded;
 }
 
 QList<ScannedBook> load(const QString &path)

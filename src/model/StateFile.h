@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,23 @@ std::optional<QByteArray> read(const QString &path);
 
 // Creates the parent folder, then replaces the file atomically. False on error.
 bool writeAtomically(const QString &path, const QByteArray &bytes);
+
+// Reads and decodes a state file with decode (bytes to an optional value).
+// A missing file gives absent. A file that exists but cannot be read or
+// decoded gives absent and sets unreadable, so that the caller can set it
+// aside before its first write replaces it.
+template<typename Decode>
+auto readDecoded(const QString &path, Decode decode, bool &unreadable)
+    -> decltype(decode(QByteArray()))
+{
+    unreadable = false;
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = read(path);
+    auto decoded = bytes ? decode(*bytes) : std::nullopt;
+    unreadable = !decoded;
+    return decoded;
+}
 
 // Moves a file that exists but could not be decoded to "<path>.unreadable"
 // (replacing an older one), so that nothing it held is lost without trace

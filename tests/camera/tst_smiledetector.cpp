@@ -117,8 +117,11 @@ void SmileDetectorTest::realFaces_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("smiling");
     QFile manifest(VARNELO_FIXTURES_DIR "/faces/MANIFEST.tsv");
-    if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // A test function without rows aborts QtTest: leave one that skips.
+        QTest::newRow("no photos") << QString() << false;
         return;
+    }
     manifest.readLine();
     while (!manifest.atEnd()) {
         const QStringList fields = QString::fromUtf8(manifest.readLine()).split(u'\t');
@@ -132,6 +135,8 @@ void SmileDetectorTest::realFaces()
 {
     QFETCH(QString, file);
     QFETCH(bool, smiling);
+    if (file.isEmpty())
+        QSKIP("the shared face photos (" VARNELO_FIXTURES_DIR "/faces) are missing");
     const QString folder = CascadeSmileFinder::installedFolder();
     if (folder.isEmpty())
         QSKIP("the OpenCV cascades (opencv-data) are not installed");

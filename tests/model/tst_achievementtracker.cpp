@@ -169,10 +169,19 @@ private Q_SLOTS:
         QCOMPARE(pending.size(), 3);
     }
 
-    void repeatedDigestsInLogCountOnce()
+    void repeatedStringsInLogCountOnce_data()
     {
-        write(logPath(),
-              "[\"" + digest0306406157.toUtf8() + "\",\"" + digest0306406157.toUtf8() + "\"]");
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray digest = digest0306406157.toUtf8();
+        QTest::newRow("same digest twice") << "[\"" + digest + "\",\"" + digest + "\"]";
+        // U+00E9 and "e" + U+0301 are the same text.
+        QTest::newRow("canonically equivalent strings")
+            << QByteArray("[\"caf\\u00e9\",\"cafe\\u0301\"]");
+    }
+    void repeatedStringsInLogCountOnce()
+    {
+        QFETCH(QByteArray, content);
+        write(logPath(), content);
         AchievementTracker tracker(logPath(), {});
         QCOMPARE(tracker.count(), 1);
         QCOMPARE(tracker.hashes().size(), size_t(1));

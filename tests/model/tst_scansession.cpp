@@ -214,6 +214,10 @@ private Q_SLOTS:
         QTest::newRow("invalid ISBN")
             << u"9780306406158"_qs << BookLookup::Result(BookLookup::LookupError::invalidISBN())
             << false << u"Not a valid ISBN"_qs << u"Couldn't look up 9780306406158"_qs << 50;
+        QTest::newRow("contact missing")
+            << english13 << BookLookup::Result(BookLookup::LookupError::contactMissing()) << false
+            << u"Enter your email address to look up books"_qs
+            << u"Couldn't look up 9780306406157"_qs << 50;
     }
     void lookupOutcome()
     {
@@ -412,13 +416,17 @@ private Q_SLOTS:
 
         // The order: about to change, the change, the save, changed.
         QByteArray savedAtAbout = "unset";
+        qsizetype rowsAtAbout = -1;
         QByteArray savedAtChanged;
-        connect(s.get(), &ScanSession::booksAboutToChange, this,
-                [&] { savedAtAbout = TestFiles::readFile(storePath()); });
+        connect(s.get(), &ScanSession::booksAboutToChange, this, [&] {
+            savedAtAbout = TestFiles::readFile(storePath());
+            rowsAtAbout = s->books().size();
+        });
         connect(s.get(), &ScanSession::booksChanged, this,
                 [&] { savedAtChanged = TestFiles::readFile(storePath()); });
         s->add(english13);
         QCOMPARE(savedAtAbout, QByteArray("[]"));
+        QCOMPARE(rowsAtAbout, 0);
         QVERIFY(savedAtChanged.contains(english13.toUtf8()));
     }
 
