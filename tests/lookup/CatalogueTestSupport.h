@@ -4,6 +4,7 @@
 // shared fixtures, a compact way to write MARC answers, and readable failures.
 
 #include "lookup/CatalogueAnswer.h"
+#include "lookup/MARCReader.h"
 #include "model/BookMetadata.h"
 
 #include <QFile>
@@ -68,6 +69,12 @@ inline QByteArray sruAnswer(const QStringList &records)
         xml += QStringLiteral("<srw:record><srw:recordData>%1</srw:recordData></srw:record>")
                    .arg(record);
     return (xml + QStringLiteral("</srw:records></srw:searchRetrieveResponse>")).toUtf8();
+}
+
+// The one record of an SRU answer built from the lines.
+inline MARCRecord singleRecord(const QStringList &lines)
+{
+    return MARCRecord::Reader::read(sruAnswer({marcRecord(lines)})).value().value(0);
 }
 
 inline char *toString(const BookMetadata &book)

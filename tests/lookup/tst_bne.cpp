@@ -6,11 +6,6 @@ namespace {
 
 const QString isbn = QStringLiteral("9788401339639");
 
-MARCRecord record(const QStringList &lines)
-{
-    return MARCRecord::Reader::read(sruAnswer({marcRecord(lines)})).value().value(0);
-}
-
 // An answer in the catalogue's form: MARC 21 slim records in the default
 // namespace inside an SRU 1.2 envelope with the "srw" prefix.
 QByteArray answer(const QList<QStringList> &records)
@@ -111,7 +106,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, lines);
         QFETCH(QStringList, expected);
-        QCOMPARE(BNE::authors(record(lines)), names(expected));
+        QCOMPARE(BNE::authors(singleRecord(lines)), names(expected));
     }
 
     void handWrittenAnswer()

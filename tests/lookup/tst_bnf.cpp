@@ -8,11 +8,6 @@ namespace {
 
 const QString isbn = QStringLiteral("9782070541270");
 
-MARCRecord record(const QStringList &lines)
-{
-    return MARCRecord::Reader::read(sruAnswer({marcRecord(lines)})).value().value(0);
-}
-
 } // namespace
 
 class TestBnF : public QObject
@@ -102,7 +97,7 @@ private Q_SLOTS:
         QFETCH(QString, place);
         QFETCH(qint64, year);
         const std::optional<BookMetadata> book =
-            BnF::metadata(record(QStringList {"200 $aT"} + lines), isbn);
+            BnF::metadata(singleRecord(QStringList {"200 $aT"} + lines), isbn);
         QVERIFY(book);
         QCOMPARE(book->publisher.value_or(QString()), publisher);
         QCOMPARE(book->place.value_or(QString()), place);
@@ -116,7 +111,7 @@ private Q_SLOTS:
                            "215 $a1 vol. (534 p.)$d18 cm", "606 $xnone"};
         for (int i = 1; i <= 6; ++i)
             lines.append(QStringLiteral("606 $aSujet %1").arg(i));
-        const std::optional<BookMetadata> book = BnF::metadata(record(lines), isbn);
+        const std::optional<BookMetadata> book = BnF::metadata(singleRecord(lines), isbn);
         QVERIFY(book);
         QCOMPARE(book->title, u"Les Mots. T. 2. T. 3. Les Choses"_qs);
         QCOMPARE(book->subtitle, u"roman"_qs);
@@ -124,8 +119,8 @@ private Q_SLOTS:
         QCOMPARE(book->url, u"https://catalogue.bnf.fr/ark:/12148/cb1"_qs);
         QCOMPARE(book->tags, QStringList({"Sujet 1", "Sujet 2", "Sujet 3", "Sujet 4", "Sujet 5"}));
         QCOMPARE(book->note, std::nullopt);
-        QCOMPARE(BnF::metadata(record({"200 $eno title"}), isbn), std::nullopt);
-        QCOMPARE(BnF::metadata(record({"200 $a<< >>"}), isbn), std::nullopt);
+        QCOMPARE(BnF::metadata(singleRecord({"200 $eno title"}), isbn), std::nullopt);
+        QCOMPARE(BnF::metadata(singleRecord({"200 $a<< >>"}), isbn), std::nullopt);
     }
 
     void authors_data()
@@ -151,7 +146,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, lines);
         QFETCH(QStringList, expected);
-        QCOMPARE(BnF::authors(record(lines)), names(expected));
+        QCOMPARE(BnF::authors(singleRecord(lines)), names(expected));
     }
 
     void sourceNote()

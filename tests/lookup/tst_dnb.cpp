@@ -6,11 +6,6 @@ namespace {
 
 const QString isbn = QStringLiteral("9783161484100");
 
-MARCRecord record(const QStringList &lines)
-{
-    return MARCRecord::Reader::read(sruAnswer({marcRecord(lines)})).value().value(0);
-}
-
 } // namespace
 
 class TestDNB : public QObject
@@ -108,7 +103,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, lines);
         QFETCH(QStringList, expected);
-        QCOMPARE(DNB::authors(record(lines)), names(expected));
+        QCOMPARE(DNB::authors(singleRecord(lines)), names(expected));
     }
 
     void realAnswers()
