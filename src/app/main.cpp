@@ -14,7 +14,8 @@ int main(int argc, char *argv[])
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Varnelo"));
-    auto *label = new QLabel(QCoreApplication::translate("Varnelo", "The scanning screen comes later."));
+    auto *label =
+        new QLabel(QCoreApplication::translate("Varnelo", "The scanning screen comes later."));
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
     window.setCentralWidget(label);

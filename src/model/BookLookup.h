@@ -29,7 +29,10 @@ public:
     friend bool operator==(const LookupError &, const LookupError &) = default;
 
 private:
-    LookupError(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) { }
+    LookupError(Kind kind, QString message)
+        : m_kind(kind)
+        , m_message(std::move(message))
+    { }
 
     Kind m_kind;
     QString m_message;

@@ -78,7 +78,10 @@ struct ScannedBook
     QString isbn;
     State state;
 
-    const BookMetadata *metadata() const { return std::get_if<Found>(&state) ? &std::get<Found>(state).metadata : nullptr; }
+    const BookMetadata *metadata() const
+    {
+        return std::get_if<Found>(&state) ? &std::get<Found>(state).metadata : nullptr;
+    }
 };
 
 // Canonical (NFC) form of a text, the form in which texts compare and hash.

@@ -34,7 +34,7 @@ QChar ean13CheckDigit(const QString &twelveDigits)
 // Registration groups whose books the catalogues cover well.
 const QSet<QString> &coveredGroups()
 {
-    static const QSet<QString> groups {u"0"_qs, u"1"_qs, u"2"_qs, u"3"_qs,
+    static const QSet<QString> groups {u"0"_qs, u"1"_qs, u"2"_qs,  u"3"_qs,
                                        u"4"_qs, u"8"_qs, u"10"_qs, u"84"_qs};
     return groups;
 }
@@ -118,8 +118,9 @@ QString areaPhrase(const QString &isbn13, const QString &group)
     const auto it = table.constFind(group);
     if (it == table.constEnd())
         return QCoreApplication::translate(
-            "ISBN", "a region outside the English-, Japanese-, German-, French- and "
-                    "Spanish-language areas");
+            "ISBN",
+            "a region outside the English-, Japanese-, German-, French- and "
+            "Spanish-language areas");
     const QString language = QCoreApplication::translate("ISBN", it.value());
     return QCoreApplication::translate("ISBN", "the %1-language area").arg(language);
 }
@@ -214,8 +215,9 @@ std::optional<QString> regionHint(const QString &text)
     if (!group || coveredGroups().contains(*group))
         return std::nullopt;
     return QCoreApplication::translate(
-               "ISBN", "No match found. This ISBN is from %1, and Varnelo's catalogues cover "
-                       "English, Japanese, German, French and Spanish books best.")
+               "ISBN",
+               "No match found. This ISBN is from %1, and Varnelo's catalogues cover "
+               "English, Japanese, German, French and Spanish books best.")
         .arg(areaPhrase(*isbn13, *group));
 }
 

@@ -78,16 +78,21 @@ private Q_SLOTS:
         const QString outside = u"a region outside the English-, Japanese-, German-, French- and "
                                 "Spanish-language areas"_qs;
         QTest::newRow("japan") << u"9784101010014"_qs << u"4"_qs << QString();
-        QTest::newRow("russia") << u"9785170902361"_qs << u"5"_qs << u"the Russian-language area"_qs;
+        QTest::newRow("russia") << u"9785170902361"_qs << u"5"_qs
+                                << u"the Russian-language area"_qs;
         QTest::newRow("spain 84") << u"9788437604947"_qs << u"84"_qs << QString();
-        QTest::newRow("italy 88") << u"9788806219345"_qs << u"88"_qs << u"the Italian-language area"_qs;
-        QTest::newRow("finland 951") << u"9789510396520"_qs << u"951"_qs << u"the Finnish-language area"_qs;
+        QTest::newRow("italy 88") << u"9788806219345"_qs << u"88"_qs
+                                  << u"the Italian-language area"_qs;
+        QTest::newRow("finland 951")
+            << u"9789510396520"_qs << u"951"_qs << u"the Finnish-language area"_qs;
         QTest::newRow("three-digit 65x") << u"9786500000009"_qs << u"650"_qs << outside;
         QTest::newRow("978-99") << u"9789999999991"_qs << QString() << QString();
         QTest::newRow("979-8") << u"9798000000007"_qs << u"8"_qs << QString();
         QTest::newRow("979-10") << u"9791000000008"_qs << QString() << QString();
-        QTest::newRow("979-11") << u"9791100000007"_qs << u"11"_qs << u"the Korean-language area"_qs;
-        QTest::newRow("979-12") << u"9791200000006"_qs << u"12"_qs << u"the Italian-language area"_qs;
+        QTest::newRow("979-11") << u"9791100000007"_qs << u"11"_qs
+                                << u"the Korean-language area"_qs;
+        QTest::newRow("979-12") << u"9791200000006"_qs << u"12"_qs
+                                << u"the Italian-language area"_qs;
     }
     void regions()
     {
@@ -96,9 +101,8 @@ private Q_SLOTS:
         QFETCH(QString, area);
         QVERIFY2(ISBN::isValidEAN13(isbn13), qPrintable(isbn13));
         QCOMPARE(ISBN::registrationGroup(isbn13).value_or(QString()), group);
-        const QString expected = area.isEmpty()
-            ? QString()
-            : u"No match found. This ISBN is from "_qs + area
+        const QString expected = area.isEmpty() ? QString()
+                                                : u"No match found. This ISBN is from "_qs + area
                 + u", and Varnelo's catalogues cover English, Japanese, German, French and "
                   "Spanish books best."_qs;
         QCOMPARE(ISBN::regionHint(isbn13).value_or(QString()), expected);

@@ -4,7 +4,8 @@
 
 QDateTime FakeClock::now() const
 {
-    return m_start.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(m_elapsed).count());
+    return m_start.addMSecs(
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_elapsed).count());
 }
 
 void FakeClock::schedule(std::chrono::nanoseconds delay, QObject *context,
@@ -18,9 +19,10 @@ void FakeClock::advance(std::chrono::nanoseconds by)
 {
     const auto target = m_elapsed + by;
     for (;;) {
-        auto next = std::min_element(m_tasks.begin(), m_tasks.end(), [](const Task &a, const Task &b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        auto next =
+            std::min_element(m_tasks.begin(), m_tasks.end(), [](const Task &a, const Task &b) {
+                return a.due != b.due ? a.due < b.due : a.order < b.order;
+            });
         if (next == m_tasks.end() || next->due > target)
             break;
         Task task = std::move(*next);

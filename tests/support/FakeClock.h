@@ -14,8 +14,7 @@ class FakeClock final : public Clock
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC))
         : m_start(std::move(start))
-    {
-    }
+    { }
 
     QDateTime now() const override;
     std::chrono::nanoseconds elapsed() const override { return m_elapsed; }
