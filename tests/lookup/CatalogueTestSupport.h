@@ -71,6 +71,26 @@ inline QByteArray sruAnswer(const QStringList &records)
     return (xml + QStringLiteral("</srw:records></srw:searchRetrieveResponse>")).toUtf8();
 }
 
+// An SRU answer with one record per text, each text a record's lines
+// separated by line feeds.
+inline QByteArray sruAnswerOfRecords(const QStringList &records)
+{
+    QStringList xml;
+    for (const QString &lines : records)
+        xml.append(marcRecord(lines.split(u'\n')));
+    return sruAnswer(xml);
+}
+
+// Checks that the answer holds a book with the title, or no book when the
+// title is empty.
+inline void verifyTitle(const CatalogueAnswer &answer, const QString &title)
+{
+    QCOMPARE(answer.kind,
+             title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
+    if (answer.book)
+        QCOMPARE(answer.book->title, title);
+}
+
 // The one record of an SRU answer built from the lines.
 inline MARCRecord singleRecord(const QStringList &lines)
 {

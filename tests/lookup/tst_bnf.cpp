@@ -59,14 +59,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, records);
         QFETCH(QString, title);
-        QStringList xml;
-        for (const QString &lines : records)
-            xml.append(marcRecord(lines.split(u'\n')));
-        const CatalogueAnswer answer = BnF::parse(sruAnswer(xml), isbn);
-        QCOMPARE(answer.kind,
-                 title.isEmpty() ? CatalogueAnswer::Kind::noBook : CatalogueAnswer::Kind::book);
-        if (answer.book)
-            QCOMPARE(answer.book->title, title);
+        verifyTitle(BnF::parse(sruAnswerOfRecords(records), isbn), title);
     }
 
     void imprint_data()
