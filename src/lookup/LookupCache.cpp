@@ -95,13 +95,8 @@ LookupCache::LookupCache(std::optional<QString> path)
 {
     if (!this->path)
         return;
-    const auto bytes = StateFile::read(*this->path);
-    if (!bytes)
-        return;
-    if (auto map = decoded(*bytes))
+    if (auto map = StateFile::readDecoded(*this->path, &LookupCache::decoded, m_undecodableFile))
         entries = std::move(*map);
-    else
-        m_undecodableFile = true;
 }
 
 void LookupCache::store(const LookupCacheEntry &entry)

@@ -48,6 +48,7 @@ private:
     QByteArray encoded() const;
     static std::optional<QHash<QString, LookupCacheEntry>> decoded(const QByteArray &bytes);
 
-    // The file on disk could not be decoded: set it aside before replacing it.
+    // The file on disk could not be read or decoded: set it aside before
+    // replacing it.
     bool m_undecodableFile = false;
 };
