@@ -2,6 +2,7 @@
 
 #include "BookLookupYear.h"
 #include "ICURegex.h"
+#include "model/Blanks.h"
 #include "model/ISBN.h"
 
 #include <unicode/uchar.h>
@@ -179,15 +180,8 @@ std::optional<QString> MARCRecord::cleanedImprint(const QString &text)
 {
     if (isPlaceholder(text))
         return std::nullopt;
-    const QString result = cleaned(text);
     const auto isBracketOrBlank = [](QChar c) { return c == u'[' || c == u']' || c == u' '; };
-    qsizetype begin = 0;
-    qsizetype end = result.size();
-    while (begin < end && isBracketOrBlank(result[begin]))
-        ++begin;
-    while (end > begin && isBracketOrBlank(result[end - 1]))
-        --end;
-    return nonEmpty(result.mid(begin, end - begin));
+    return nonEmpty(trimmedWhere(cleaned(text), isBracketOrBlank));
 }
 
 std::optional<QString> MARCRecord::pageCount(const QString &text)

@@ -5,13 +5,18 @@ bool isBlank(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-QString trimmedBlanks(const QString &text)
+QString trimmedWhere(const QString &text, const std::function<bool(QChar)> &trim)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < end && trim(text[begin]))
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    while (end > begin && trim(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString trimmedBlanks(const QString &text)
+{
+    return trimmedWhere(text, isBlank);
 }
