@@ -1,0 +1,209 @@
+"""What a screen reader does, over AT-SPI: find accessibles by role and name,
+wait for them, act on them, press keys, and record the events the
+application sends. Import only after the desktop's environment is set."""
+
+import os
+import subprocess
+import time
+
+import pyatspi
+from gi.repository import Atspi, GLib
+
+
+class CheckFailed(AssertionError):
+    pass
+
+
+def pump(seconds=0.0):
+    """Lets the accessibility events already sent arrive, for at least
+    `seconds`."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= deadline:
+            return
+        time.sleep(0.02)
+
+
+def wait_until(what, predicate, timeout=10.0):
+    """Polls `predicate` (pumping events meanwhile) until it gives a true
+    value, which it returns; fails with `what` after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pump()
+        try:
+            value = predicate()
+        except GLib.Error:
+            value = None  # the object went away while it was asked
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise CheckFailed(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def role_name(role):
+    return Atspi.role_get_name(role) if isinstance(role, Atspi.Role) else str(role)
+
+
+def describe(accessible):
+    try:
+        return f"{accessible.getRoleName()} {accessible.name!r}"
+    except GLib.Error:
+        return "<gone>"
+
+
+def _matches(accessible, role, name):
+    try:
+        if role is not None and accessible.getRole() != role:
+            return False
+        if name is None:
+            return True
+        return name(accessible.name) if callable(name) else accessible.name == name
+    except GLib.Error:
+        return False
+
+
+def _walk(root, max_depth=40):
+    stack = [(root, 0)]
+    while stack:
+        node, depth = stack.pop()
+        yield node
+        if depth >= max_depth:
+            continue
+        try:
+            if not node.getState().contains(pyatspi.STATE_SHOWING) and node is not root \
+                    and node.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG):
+                continue
+            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+        except GLib.Error:
+            continue
+        stack.extend((child, depth + 1) for child in reversed(children) if child is not None)
+
+
+def find_all(root, role=None, name=None, showing_only=True):
+    """Every descendant of `root` (itself included) with that role and name;
+    `name` is a text or a predicate on the name. Hidden subtrees are skipped
+    unless showing_only is false."""
+    walk = _walk(root) if showing_only else _walk_all(root)
+    return [node for node in walk if _matches(node, role, name)]
+
+
+def _walk_all(root):
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        yield node
+        try:
+            stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
+        except GLib.Error:
+            continue
+
+
+def find(root, role=None, name=None, timeout=10.0):
+    """The first accessible with that role and name, waiting for it."""
+    return wait_until(f"{role_name(role)} named {name!r}",
+                      lambda: next(iter(find_all(root, role, name)), None), timeout)
+
+
+def absent(root, role=None, name=None, timeout=10.0):
+    wait_until(f"no {role_name(role)} named {name!r}",
+               lambda: not find_all(root, role, name), timeout)
+
+
+def states(accessible):
+    return accessible.getState()
+
+
+def has_state(accessible, state):
+    return accessible.getState().contains(state)
+
+
+def press(accessible, action_names=("Press", "press", "click", "Click")):
+    """Runs the accessible's press action, as a screen reader's "activate"."""
+    action = accessible.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    for i, name in enumerate(names):
+        if name in action_names:
+            action.doAction(i)
+            return
+    raise CheckFailed(f"{describe(accessible)} has no press action (it has {names})")
+
+
+def focus(accessible):
+    accessible.queryComponent().grabFocus()
+    wait_until(f"focus on {describe(accessible)}",
+               lambda: has_state(accessible, pyatspi.STATE_FOCUSED), 5)
+
+
+def text_of(accessible):
+    text = accessible.queryText()
+    return text.getText(0, text.characterCount)
+
+
+class Keyboard:
+    """Keys pressed on the private X server, as the user types them."""
+
+    def __init__(self, env):
+        self._env = env
+
+    def _xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self._env, check=True, timeout=30)
+
+    def key(self, *keys):
+        self._xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self._xdotool("type", "--delay", "15", text)
+
+
+class EventRecorder:
+    """Every object:, window: and focus: event the bus delivers, with what it
+    carries, taken when it arrives (an announcement's object may be gone by
+    the time anyone asks)."""
+
+    KINDS = ("object", "window", "focus")
+
+    def __init__(self):
+        self.events = []
+        pyatspi.Registry.registerEventListener(self._record, *self.KINDS)
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self._record, *self.KINDS)
+
+    def _record(self, event):
+        try:
+            source_role = event.source.getRoleName() if event.source else ""
+            source_name = event.source.name if event.source else ""
+        except GLib.Error:
+            source_role, source_name = "<gone>", "<gone>"
+        data = event.any_data
+        if not isinstance(data, (str, int, float, bool, type(None))):
+            data = describe(data) if hasattr(data, "getRoleName") else repr(data)
+        self.events.append({
+            "time": time.monotonic(),
+            "type": event.type,
+            "role": source_role,
+            "name": source_name,
+            "detail1": event.detail1,
+            "detail2": event.detail2,
+            "data": data,
+        })
+
+    def mark(self):
+        pump()
+        return len(self.events)
+
+    def since(self, mark):
+        pump()
+        return self.events[mark:]
+
+    def carrying(self, text, mark=0):
+        """The events since `mark` whose source name or data is `text`."""
+        return [e for e in self.since(mark) if text in (e["name"], e["data"])]
+
+    def wait_for_text(self, text, mark=0, timeout=10.0):
+        return wait_until(f"an event carrying {text!r}",
+                          lambda: self.carrying(text, mark), timeout)
