@@ -14,6 +14,13 @@ class CheckFailed(AssertionError):
     pass
 
 
+# How long a call on the bus may wait for the application's answer.
+CALL_REPLY_MS = 10000
+ACTION_REPLY_MS = 1500
+STARTUP_MS = 0
+Atspi.set_timeout(CALL_REPLY_MS, STARTUP_MS)
+
+
 def pump(seconds=0.0):
     """Lets the accessibility events already sent arrive, for at least
     `seconds`."""
@@ -44,7 +51,22 @@ def wait_until(what, predicate, timeout=10.0):
         time.sleep(0.05)
 
 
+# Roles a screen reader treats alike; Qt picks one of each group.
+TEXT_FIELD = frozenset({pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY})
+BUTTON = frozenset({pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PUSH_BUTTON_MENU,
+                    pyatspi.ROLE_TOGGLE_BUTTON})
+ROW = frozenset({pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM})
+LABEL = frozenset({pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC, pyatspi.ROLE_STATUS_BAR})
+POPUP_MENU = frozenset({pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_MENU})
+MENU_ITEM = frozenset({pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU,
+                       pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM})
+WINDOW = frozenset({pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW,
+                    pyatspi.ROLE_FILE_CHOOSER, pyatspi.ROLE_ALERT})
+
+
 def role_name(role):
+    if isinstance(role, frozenset):
+        return "/".join(sorted(Atspi.role_get_name(r) for r in role))
     return Atspi.role_get_name(role) if isinstance(role, Atspi.Role) else str(role)
 
 
@@ -57,8 +79,10 @@ def describe(accessible):
 
 def _matches(accessible, role, name):
     try:
-        if role is not None and accessible.getRole() != role:
-            return False
+        if role is not None:
+            roles = role if isinstance(role, frozenset) else {role}
+            if accessible.getRole() not in roles:
+                return False
         if name is None:
             return True
         return name(accessible.name) if callable(name) else accessible.name == name
@@ -121,15 +145,26 @@ def has_state(accessible, state):
     return accessible.getState().contains(state)
 
 
-def press(accessible, action_names=("Press", "press", "click", "Click")):
-    """Runs the accessible's press action, as a screen reader's "activate"."""
+def press(accessible, action_names=("Press", "press", "click", "Click", "ShowMenu", "Toggle")):
+    """Runs the accessible's press action, as a screen reader's "activate".
+
+    Qt answers the call only after the action returns, and an action that
+    opens a menu or a modal dialog returns only when that closes; so the call
+    waits briefly and goes on without the answer. What the action did is
+    checked by waiting for its effect."""
     action = accessible.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
-    for i, name in enumerate(names):
-        if name in action_names:
-            action.doAction(i)
-            return
-    raise CheckFailed(f"{describe(accessible)} has no press action (it has {names})")
+    index = next((i for i, name in enumerate(names) if name in action_names), None)
+    if index is None:
+        raise CheckFailed(f"{describe(accessible)} has no press action (it has {names})")
+    Atspi.set_timeout(ACTION_REPLY_MS, STARTUP_MS)
+    try:
+        action.doAction(index)
+    except GLib.Error as error:
+        if "NoReply" not in str(error) and "reply" not in str(error):
+            raise
+    finally:
+        Atspi.set_timeout(CALL_REPLY_MS, STARTUP_MS)
 
 
 def focus(accessible):
@@ -190,7 +225,17 @@ class EventRecorder:
             "detail1": event.detail1,
             "detail2": event.detail2,
             "data": data,
+            "source": event.source,
         })
+
+    def shown(self, role, mark=0):
+        """The objects of that role that started showing since `mark`, newest
+        first: how a screen reader learns of a popup menu, which is no child
+        of the application."""
+        roles = role if isinstance(role, frozenset) else {role}
+        return [e["source"] for e in reversed(self.since(mark))
+                if e["type"] == "object:state-changed:showing" and e["detail1"]
+                and e["source"] is not None and _matches(e["source"], frozenset(roles), None)]
 
     def mark(self):
         pump()

@@ -69,9 +69,8 @@ class Application:
 
     def windows(self):
         """The application's top-level windows that are showing."""
-        return [w for w in a11y.find_all(self.root, showing_only=False)
-                if w.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG,
-                                   pyatspi.ROLE_WINDOW, pyatspi.ROLE_FILE_CHOOSER)
+        windows = [self.root.getChildAtIndex(i) for i in range(self.root.childCount)]
+        return [w for w in windows if w is not None and w.getRole() in a11y.WINDOW
                 and a11y.has_state(w, pyatspi.STATE_SHOWING)]
 
     def active_window(self):

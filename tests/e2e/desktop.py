@@ -1,5 +1,5 @@
-"""A private desktop for one run: an X server, a D-Bus session bus and the
-accessibility bus, each started here and stopped when the run ends."""
+"""A private desktop for one run: an X server with a window manager, a D-Bus
+session bus and the accessibility bus, each started here and stopped when the run ends."""
 
 import os
 import shutil
@@ -25,8 +25,8 @@ def _wait_for(what, predicate, timeout):
 
 
 class Desktop:
-    """Starts Xvfb, a session bus and the accessibility bus in a temporary
-    home. `env` is the environment every process of the run gets."""
+    """Starts Xvfb, openbox, a session bus and the accessibility bus in a
+    temporary folder. `env` is the environment every process of the run gets."""
 
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="varnelo-e2e-")
@@ -54,6 +54,7 @@ class Desktop:
     def __enter__(self):
         try:
             self._start_x()
+            self._start_window_manager()
             self._start_session_bus()
             self._start_accessibility_bus()
         except BaseException:
@@ -84,6 +85,14 @@ class Desktop:
         if not number:
             raise SetupError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
+
+    def _start_window_manager(self):
+        # Windows are activated, raised and stacked as on a user's desktop
+        # only with a window manager.
+        ready = os.path.join(self.root, "window-manager-ready")
+        self.spawn(["openbox", "--sm-disable", "--startup", f"touch {ready}"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _wait_for("the window manager", lambda: os.path.exists(ready), 15)
 
     def _start_session_bus(self):
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],

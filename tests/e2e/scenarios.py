@@ -93,7 +93,8 @@ def run(name, arguments):
                 events.close()
                 if arguments.events:
                     with open(arguments.events, "w") as file:
-                        json.dump(events.events, file, indent=1, ensure_ascii=False)
+                        json.dump([{k: v for k, v in e.items() if k != "source"} for e in events.events],
+                                  file, indent=1, ensure_ascii=False)
     print(f"scenario {name}: {'passed' if passed else 'FAILED'} "
           f"in {time.monotonic() - started:.1f} s", flush=True)
     return passed
@@ -106,11 +107,360 @@ def check_stderr(app):
         raise CheckFailed("stderr holds more than Qt's own messages:\n" + "\n".join(foreign))
 
 
+# Books the loopback catalogues know (their real answers are in the
+# fixtures) and valid ISBNs that no catalogue knows.
+WEAPONS = ("9780316030571", "Use of Weapons")
+MODELS = ("9781778041303", "Plague of Models: How Computer Modeling Corrupted Environmental, "
+                           "Health, and Safety Regulations")
+SLOW_READING = ("9780980200447", "Slow reading")
+UNKNOWN = ("9780000000019", "9780000000026", "9780000000033", "9780000000040")
+
+
+def main_window(run, app):
+    import accessibility as a11y
+    import pyatspi
+    return a11y.wait_until("the main window",
+                           lambda: next((w for w in app.windows()
+                                         if w.getRole() == pyatspi.ROLE_FRAME), None), 20)
+
+
+def type_isbn(run, window, isbn):
+    """Types the ISBN into "Or type an ISBN" and presses Return."""
+    import accessibility as a11y
+    field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    a11y.focus(field)
+    run.keys.type(isbn)
+    a11y.wait_until(f"{isbn} in the field", lambda: a11y.text_of(field) == isbn, 5)
+    run.keys.key("Return")
+    a11y.wait_until("the field emptied", lambda: a11y.text_of(field) == "", 5)
+    return field
+
+
+def row(window, text, timeout=15):
+    """The list row whose accessible name holds `text`."""
+    import accessibility as a11y
+    return a11y.find(window, a11y.ROW, lambda name: text in name, timeout)
+
+
+def wait_lookup_ended(window, isbn, outcome, timeout=30):
+    """Waits until a row holding `outcome` in its name shows; `isbn` names
+    the book in the failure."""
+    import accessibility as a11y
+    try:
+        return row(window, outcome, timeout)
+    except a11y.CheckFailed:
+        rows = [a11y.describe(r) for r in a11y.find_all(window, a11y.ROW)]
+        raise a11y.CheckFailed(f"no row for {isbn} shows {outcome!r}; the rows: {rows}")
+
+
 @scenario
-def placeholder(run):
-    """The window before the screens exist: its frame and label by name."""
+def first_launch(run):
+    """The first-use sheet is the active window, Escape leaves it, an
+    invalid address shows the error, a valid one closes it."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch(contact=None)
+    sheet = a11y.wait_until(
+        "the first-use sheet as the active window",
+        lambda: (lambda w: w if w is not None and w.getRole() != pyatspi.ROLE_FRAME
+                 and a11y.find_all(w, a11y.LABEL, "Welcome to Varnelo") else None)(
+            app.active_window()), 20)
+    a11y.find(sheet, a11y.LABEL, "Before you start")
+    submit = a11y.find(sheet, a11y.BUTTON, "Submit")
+    if a11y.has_state(submit, pyatspi.STATE_ENABLED):
+        raise a11y.CheckFailed("Submit is enabled with an empty address")
+
+    field = a11y.find(sheet, a11y.TEXT_FIELD, "Email address")
+    a11y.focus(field)
+    run.keys.key("Escape")
+    a11y.pump(1.0)
+    if not a11y.has_state(sheet, pyatspi.STATE_SHOWING) or app.active_window() != sheet:
+        raise a11y.CheckFailed("Escape closed the first-use sheet or took it out of front")
+
+    run.keys.type("not an address")
+    run.keys.key("Return")
+    error = a11y.find(sheet, a11y.LABEL, lambda name: "@example." in name, 5)
+    run.note(f"error line: {error.name!r}")
+    if not a11y.has_state(sheet, pyatspi.STATE_SHOWING):
+        raise a11y.CheckFailed("an invalid address closed the sheet")
+
+    run.keys.key("ctrl+a")
+    run.keys.type(CONTACT)
+    a11y.wait_until("Submit enabled for a valid address",
+                    lambda: a11y.has_state(submit, pyatspi.STATE_ENABLED), 5)
+    run.keys.key("Return")
+    a11y.wait_until("the sheet closed", lambda: sheet not in app.windows(), 10)
+    frame = main_window(run, app)
+    a11y.wait_until("the main window active",
+                    lambda: a11y.has_state(frame, pyatspi.STATE_ACTIVE), 10)
+    with open(os.path.join(app.home, ".config", "Varnelo", "Varnelo.conf")) as file:
+        if CONTACT not in file.read():
+            raise a11y.CheckFailed("the address was not stored")
+
+
+@scenario
+def typed_isbn(run):
+    """A typed ISBN adds a row named by the ISBN that is renamed to the
+    found title; the lookup's outcome and "Already scanned" reach the bus."""
+    import accessibility as a11y
+    app = run.launch()
+    window = main_window(run, app)
+    isbn, title = WEAPONS
+    mark = run.events.mark()
+    type_isbn(run, window, isbn)
+    looking = row(window, isbn)
+    run.note(f"row while looking: {looking.name!r}")
+    found = wait_lookup_ended(window, isbn, title)
+    run.note(f"row when found: {found.name!r}")
+    if not found.name.startswith(title):
+        raise a11y.CheckFailed(f"the found row is named {found.name!r}, not by its title")
+    spoken = report_announcement(run, title, mark)
+    if f"Notification. {title}" not in spoken:
+        raise a11y.CheckFailed(f"Orca would not speak the found title, only {spoken}")
+
+    mark = run.events.mark()
+    type_isbn(run, window, isbn)
+    spoken = report_announcement(run, "Already scanned", mark)
+
+    def spoken_already_scanned():
+        if not any("Already scanned" in text for text in spoken):
+            raise a11y.CheckFailed("Orca would say nothing for \"Already scanned\"")
+    run.expect_failure("high-priority announcements are alerts, and Orca's default script "
+                       "speaks no alert that is not a window", spoken_already_scanned)
+    rows = a11y.find_all(window, a11y.ROW, lambda name: title in name)
+    if len(rows) != 1:
+        raise a11y.CheckFailed(f"a duplicate changed the list: {[r.name for r in rows]}")
+
+
+def report_announcement(run, text, mark):
+    """Waits for the events that carry an announcement's text, says which
+    they are, and gives what Orca would speak of them."""
+    import accessibility as a11y
+    run.events.wait_for_text(text, mark, 15)
+    a11y.pump(0.5)  # the rest of the burst
+    carrying = run.events.carrying(text, mark)
+    kinds = sorted({(e["type"], e["role"], e["detail1"]) for e in carrying})
+    run.note(f"{text!r} is carried by: "
+             + "; ".join(f"{t} (detail1 {d}) from a {r} named by it" for t, r, d in kinds))
+    spoken = orca_would_speak(carrying)
+    run.note(f"Orca would speak for {text!r}: {spoken!r}")
+    return spoken
+
+
+def orca_would_speak(events):
+    """What Orca's default script (the one it uses for Qt) says for these
+    events: the text of object:announcement; the role word and the name of a
+    notification that starts showing. A name change is spoken only for the
+    object with the focus, and an alert that is no window only by the
+    toolkit scripts of other toolkits, so neither speaks here."""
+    spoken = []
+    for event in events:
+        if event["type"] == "object:announcement" and isinstance(event["data"], str):
+            spoken.append(event["data"])
+        elif event["type"] == "object:state-changed:showing" and event["detail1"] \
+                and event["role"] == "notification":
+            spoken.append(f"Notification. {event['name']}")
+    return spoken
+
+
+@scenario
+def unknown_isbn(run):
+    """A book no catalogue knows gives a failed row whose "Retry looking up
+    <ISBN>" button is reachable; after a failed answer, Retry finds it."""
+    import accessibility as a11y
+    app = run.launch()
+    window = main_window(run, app)
+    unknown = UNKNOWN[0]
+    type_isbn(run, window, unknown)
+    failed = wait_lookup_ended(window, unknown, "No match found")
+    run.note(f"failed row: {failed.name!r}")
+    retry = a11y.find(window, a11y.BUTTON, f"Retry looking up {unknown}")
+    asked = len(run.catalogue.asked_for(unknown))
+    a11y.press(retry)
+    wait_lookup_ended(window, unknown, "No match found")
+    run.note(f"Retry after a not-found answer asked the catalogues "
+             f"{len(run.catalogue.asked_for(unknown)) - asked} more times")
+
+    # A catalogue that fails at first: Retry reaches it again and finds the book.
+    isbn, title = MODELS
+    run.catalogue.fail(isbn, "500", "500", None)
+    type_isbn(run, window, isbn)
+    failed = wait_lookup_ended(window, isbn, "Couldn't reach Open Library")
+    run.note(f"row after HTTP 500: {failed.name!r}")
+    a11y.press(a11y.find(window, a11y.BUTTON, f"Retry looking up {isbn}"))
+    wait_lookup_ended(window, isbn, title)
+    a11y.absent(window, a11y.BUTTON, f"Retry looking up {isbn}", 5)
+
+
+@scenario
+def review_export(run):
+    """"Next" reaches the review screen; Export > RIS... with the file
+    dialog answered over the bus writes the found rows; "Done" empties the
+    list."""
     import accessibility as a11y
     import pyatspi
     app = run.launch()
-    frame = a11y.find(app.root, pyatspi.ROLE_FRAME, "Varnelo")
-    a11y.find(frame, pyatspi.ROLE_LABEL, "The scanning screen comes later.")
+    window = main_window(run, app)
+    for isbn, title in (WEAPONS, SLOW_READING):
+        type_isbn(run, window, isbn)
+        wait_lookup_ended(window, isbn, title)
+    type_isbn(run, window, UNKNOWN[1])
+    wait_lookup_ended(window, UNKNOWN[1], "No match found")
+
+    a11y.press(a11y.find(window, a11y.BUTTON, "Next"))
+    export = a11y.find(window, a11y.BUTTON, "Export")
+    a11y.find(window, a11y.LABEL, lambda name: name.startswith("3 books"))
+    a11y.wait_until("Export enabled", lambda: a11y.has_state(export, pyatspi.STATE_ENABLED))
+    choose_from_menu(run, export, "RIS\u2026")
+
+    target = os.path.join(app.home, "books.ris")
+    answer_save_dialog(run, app, target)
+    a11y.wait_until("the RIS file", lambda: os.path.isfile(target), 10)
+    records = read_ris(target)
+    titles = [r.get("TI", r.get("T1", [""]))[0] for r in records]
+    if titles != [WEAPONS[1], SLOW_READING[1]]:
+        raise a11y.CheckFailed(f"the RIS file holds {titles}, not the two found books in order")
+    isbns = [r.get("SN", [""])[0] for r in records]
+    run.note(f"RIS records: {titles}, SN {isbns}")
+
+    done = a11y.find(window, a11y.BUTTON, "Done")
+    a11y.press(done)
+    a11y.find(window, a11y.LABEL, "No books scanned yet")
+    a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    if a11y.find_all(window, a11y.ROW, lambda name: WEAPONS[0] in name or WEAPONS[1] in name):
+        raise a11y.CheckFailed("Done left rows in the list")
+
+
+def choose_from_menu(run, button, item_name):
+    """Opens the button's menu and runs its item of that name."""
+    import accessibility as a11y
+    mark = run.events.mark()
+    a11y.press(button)
+    menu = a11y.wait_until("the menu to show",
+                           lambda: next(iter(run.events.shown(a11y.POPUP_MENU, mark)), None), 10)
+    a11y.press(a11y.find(menu, a11y.MENU_ITEM, item_name, 5))
+
+
+def answer_save_dialog(run, app, path):
+    """Answers the save dialog over the bus: types the path into its file
+    name field and presses Return."""
+    import accessibility as a11y
+    import pyatspi
+    dialog = a11y.wait_until(
+        "the save dialog as the active window",
+        lambda: (lambda w: w if w is not None and w.getRole() != pyatspi.ROLE_FRAME else None)(
+            app.active_window()), 15)
+    run.note(f"save dialog: {a11y.describe(dialog)}")
+    field = a11y.find(dialog, a11y.TEXT_FIELD, lambda name: name.startswith("File name"))
+    a11y.focus(field)
+    run.keys.key("ctrl+a")
+    run.keys.type(path)
+    a11y.wait_until("the path in the field", lambda: a11y.text_of(field) == path, 5)
+    run.keys.key("Return")
+    a11y.wait_until("the save dialog closed", lambda: dialog not in app.windows(), 10)
+
+
+def read_ris(path):
+    """The records of a RIS file, each a dict of tag -> values."""
+    records, current = [], {}
+    with open(path, encoding="utf-8-sig") as file:
+        for line in file:
+            tag, _, value = line.rstrip("\r\n").partition("  - ")
+            if tag == "ER":
+                records.append(current)
+                current = {}
+            elif value or tag:
+                current.setdefault(tag.strip(), []).append(value)
+    return records
+
+
+@scenario
+def windows(run):
+    """Settings (Ctrl+,), Help (F1) and About open once each; a second
+    request raises the same window."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch()
+    frame = main_window(run, app)
+    a11y.wait_until("the main window active",
+                    lambda: a11y.has_state(frame, pyatspi.STATE_ACTIVE), 10)
+
+    def only_window(name, predicate):
+        def one():
+            matching = [w for w in app.windows() if predicate(w)]
+            if len(matching) > 1:
+                raise a11y.CheckFailed(f"{len(matching)} {name} windows are open")
+            return matching[0] if matching and \
+                a11y.has_state(matching[0], pyatspi.STATE_ACTIVE) else None
+        return a11y.wait_until(f"one active {name} window", one, 10)
+
+    settings = lambda w: bool(a11y.find_all(w, a11y.LABEL, "Your email address"))
+    help_window = lambda w: w.name == "Varnelo Help"
+    about = lambda w: w.name == "About Varnelo"
+
+    run.keys.key("ctrl+comma")
+    first = only_window("settings", settings)
+    request_from_menu(run, app, frame, lambda name: name.startswith("Settings")
+                      or name.startswith("Preferences"))
+    if only_window("settings", settings) != first:
+        raise a11y.CheckFailed("a second settings window opened")
+
+    activate_main(run, app, frame)
+    run.keys.key("F1")
+    first = only_window("help", help_window)
+    request_from_menu(run, app, frame, "Varnelo Help")
+    if only_window("help", help_window) != first:
+        raise a11y.CheckFailed("a second help window opened")
+
+    request_from_menu(run, app, frame, "About Varnelo")
+    first = only_window("about", about)
+    request_from_menu(run, app, frame, "About Varnelo")
+    if only_window("about", about) != first:
+        raise a11y.CheckFailed("a second about window opened")
+
+
+def request_from_menu(run, app, frame, name):
+    """Runs the menu bar's item of that name through its action, as a screen
+    reader user would from the menu bar."""
+    import accessibility as a11y
+    import pyatspi
+    bar = a11y.find(frame, pyatspi.ROLE_MENU_BAR)
+    item = a11y.wait_until(
+        f"the menu item {name!r}",
+        lambda: next(iter(a11y.find_all(bar, a11y.MENU_ITEM, name, showing_only=False)), None))
+    a11y.press(item)
+
+
+def activate_main(run, app, frame):
+    import accessibility as a11y
+    import pyatspi
+    a11y.focus(a11y.find(frame, a11y.TEXT_FIELD, "Or type an ISBN"))
+    a11y.wait_until("the main window active",
+                    lambda: a11y.has_state(frame, pyatspi.STATE_ACTIVE), 10)
+
+
+@scenario
+def bad_input(run):
+    """Garbage, an HTTP 500 and a dropped connection for three typed ISBNs:
+    three failed rows with their messages, the window still answers, and
+    nothing on stderr beyond Qt's own messages."""
+    import accessibility as a11y
+    garbage, error, dropped = UNKNOWN[1:4]
+    run.catalogue.fail(garbage, "garbage")
+    run.catalogue.fail(error, "500")
+    run.catalogue.fail(dropped, "drop")
+    app = run.launch()
+    window = main_window(run, app)
+    for isbn in (garbage, error, dropped):
+        type_isbn(run, window, isbn)
+    for isbn in (garbage, error, dropped):
+        failed = a11y.find(window, a11y.ROW,
+                           lambda name: isbn in name and "Couldn't reach Open Library" in name, 60)
+        run.note(f"failed row: {failed.name!r}")
+        a11y.find(window, a11y.BUTTON, f"Retry looking up {isbn}")
+    if not app.running():
+        raise a11y.CheckFailed("the application ended")
+    # Still answering: the next typed book is looked up and found.
+    isbn, title = WEAPONS
+    type_isbn(run, window, isbn)
+    wait_lookup_ended(window, isbn, title)
