@@ -13,6 +13,8 @@ namespace Symbols {
 enum class Symbol {
     // A filled disc with a cross cut out of it: the clear button of fields.
     xmarkCircleFill,
+    // A filled disc with an exclamation mark cut out of it: error lines.
+    exclamationmarkCircleFill,
 };
 
 void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);
