@@ -136,6 +136,27 @@ def type_isbn(run, window, isbn):
     return field
 
 
+def reach(run, window, role, name, tabs=30):
+    """The control as a screen reader user reaches it: in the window's tree,
+    else by pressing Tab until the focus lands on it."""
+    import accessibility as a11y
+    found = a11y.find_all(window, role, name)
+    if found:
+        return found[0]
+    run.note(f"{a11y.role_name(role)} {name!r} is not in the tree; trying Tab")
+    mark = run.events.mark()
+    for _ in range(tabs):
+        run.keys.key("Tab")
+        a11y.pump(0.1)
+        for event in run.events.since(mark):
+            if event["type"] == "object:state-changed:focused" and event["detail1"] \
+                    and a11y._matches(event["source"], role, name):
+                run.note(f"{name!r} reached by Tab")
+                return event["source"]
+    raise a11y.CheckFailed(f"{a11y.role_name(role)} {name!r} is neither in the tree nor "
+                           f"reached by Tab")
+
+
 def row(window, text, timeout=15):
     """The list row whose accessible name holds `text`."""
     import accessibility as a11y
@@ -274,7 +295,7 @@ def unknown_isbn(run):
     type_isbn(run, window, unknown)
     failed = wait_lookup_ended(window, unknown, "No match found")
     run.note(f"failed row: {failed.name!r}")
-    retry = a11y.find(window, a11y.BUTTON, f"Retry looking up {unknown}")
+    retry = reach(run, window, a11y.BUTTON, f"Retry looking up {unknown}")
     asked = len(run.catalogue.asked_for(unknown))
     a11y.press(retry)
     wait_lookup_ended(window, unknown, "No match found")
@@ -287,7 +308,7 @@ def unknown_isbn(run):
     type_isbn(run, window, isbn)
     failed = wait_lookup_ended(window, isbn, "Couldn't reach Open Library")
     run.note(f"row after HTTP 500: {failed.name!r}")
-    a11y.press(a11y.find(window, a11y.BUTTON, f"Retry looking up {isbn}"))
+    a11y.press(reach(run, window, a11y.BUTTON, f"Retry looking up {isbn}"))
     wait_lookup_ended(window, isbn, title)
     a11y.absent(window, a11y.BUTTON, f"Retry looking up {isbn}", 5)
 
@@ -457,7 +478,7 @@ def bad_input(run):
         failed = a11y.find(window, a11y.ROW,
                            lambda name: isbn in name and "Couldn't reach Open Library" in name, 60)
         run.note(f"failed row: {failed.name!r}")
-        a11y.find(window, a11y.BUTTON, f"Retry looking up {isbn}")
+        reach(run, window, a11y.BUTTON, f"Retry looking up {isbn}")
     if not app.running():
         raise a11y.CheckFailed("the application ended")
     # Still answering: the next typed book is looked up and found.
