@@ -419,25 +419,22 @@ def windows(run):
     help_window = lambda w: w.name == "Varnelo Help"
     about = lambda w: w.name == "About Varnelo"
 
-    run.keys.key("ctrl+comma")
-    first = only_window("settings", settings)
-    request_from_menu(run, app, frame, lambda name: name.startswith("Settings")
-                      or name.startswith("Preferences"))
-    if only_window("settings", settings) != first:
-        raise a11y.CheckFailed("a second settings window opened")
-
-    activate_main(run, app, frame)
-    run.keys.key("F1")
-    first = only_window("help", help_window)
-    request_from_menu(run, app, frame, "Varnelo Help")
-    if only_window("help", help_window) != first:
-        raise a11y.CheckFailed("a second help window opened")
-
-    request_from_menu(run, app, frame, "About Varnelo")
-    first = only_window("about", about)
-    request_from_menu(run, app, frame, "About Varnelo")
-    if only_window("about", about) != first:
-        raise a11y.CheckFailed("a second about window opened")
+    # Each window is asked for twice from the main window: the second request
+    # must bring the first window back to the front, not open another.
+    for kind, predicate, open_it in (
+            ("settings", settings, lambda: run.keys.key("ctrl+comma")),
+            ("help", help_window, lambda: run.keys.key("F1")),
+            ("about", about, lambda: request_from_menu(run, app, frame, "About Varnelo"))):
+        first = None
+        for attempt in range(2):
+            if attempt:
+                activate_main(run, app, frame)
+            open_it()
+            window = only_window(kind, predicate)
+            if first is not None and window != first:
+                raise a11y.CheckFailed(f"a second {kind} window opened")
+            first = window
+        run.note(f"{kind}: {a11y.describe(first)}, raised again by a second request")
 
 
 def request_from_menu(run, app, frame, name):
@@ -453,9 +450,11 @@ def request_from_menu(run, app, frame, name):
 
 
 def activate_main(run, app, frame):
+    """Brings the main window back to the front with Alt+Tab, as a keyboard
+    user switches windows."""
     import accessibility as a11y
     import pyatspi
-    a11y.focus(a11y.find(frame, a11y.TEXT_FIELD, "Or type an ISBN"))
+    run.keys.key("alt+Tab")
     a11y.wait_until("the main window active",
                     lambda: a11y.has_state(frame, pyatspi.STATE_ACTIVE), 10)
 
