@@ -50,9 +50,8 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
     m_emptyText->setTextFormat(Qt::PlainText);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette palette = m_emptyText->palette();
-    palette.setColor(QPalette::WindowText, Style::secondary(this->palette()));
-    m_emptyText->setPalette(palette);
+    // The secondary colour, as Style::secondary takes it from the palette.
+    m_emptyText->setForegroundRole(QPalette::PlaceholderText);
 
     m_spinnerTimer.setInterval(80);
     connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
