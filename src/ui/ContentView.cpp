@@ -7,9 +7,9 @@
 #include "lookup/ContactEmail.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHideEvent>
 #include <QShowEvent>
-#include <QGraphicsOpacityEffect>
 
 #include <cmath>
 
@@ -34,9 +34,12 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
     m_scanning->cameraArea()->installEventFilter(this);
 }
 
+// The screens go before the camera they show.
 ContentView::~ContentView()
 {
     m_camera->stop();
+    delete m_review.data();
+    delete m_scanning;
 }
 
 void ContentView::setReviewing(bool reviewing)
@@ -148,7 +151,6 @@ QWidget *ContentView::makeReviewScreen()
 {
     auto *screen = new QWidget(this);
     screen->setAutoFillBackground(true);
-    connect(screen, &QObject::destroyed, this, [this] { emit cameraBoundsChanged(); });
     return screen;
 }
 
