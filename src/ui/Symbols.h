@@ -21,6 +21,8 @@ enum class Symbol {
     bookClosedFill,
     // A chevron pointing right: "Next".
     chevronRight,
+    // A filled disc with an exclamation mark cut out of it: error lines.
+    exclamationmarkCircleFill,
 };
 
 void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);
