@@ -262,7 +262,7 @@ def report_announcement(run, text, mark):
     carrying = run.events.carrying(text, mark)
     kinds = sorted({(e["type"], e["role"], e["detail1"]) for e in carrying})
     run.note(f"{text!r} is carried by: "
-             + "; ".join(f"{t} (detail1 {d}) from a {r} named by it" for t, r, d in kinds))
+             + "; ".join(f"{t} (detail1 {d}) from the announcement's {r} object, named by the text" for t, r, d in kinds))
     spoken = orca_would_speak(carrying)
     run.note(f"Orca would speak for {text!r}: {spoken!r}")
     return spoken
