@@ -32,8 +32,9 @@ HelpView::HelpView(QWidget *parent)
     auto *page = new QWidget;
     auto *centring = new QHBoxLayout(page);
     centring->setContentsMargins(0, 0, 0, 0);
+    // The column takes the width up to its maximum; the rest goes to the sides.
     centring->addStretch(1);
-    centring->addWidget(m_column, 0, Qt::AlignTop);
+    centring->addWidget(m_column, 1000, Qt::AlignTop);
     centring->addStretch(1);
     m_column->setMaximumWidth(columnWidth);
     m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
