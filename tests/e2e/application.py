@@ -68,10 +68,10 @@ class Application:
         return None
 
     def windows(self):
-        """The application's top-level windows that are showing."""
+        """The application's top-level windows that are showing, whatever
+        role each has (a plain top-level widget is a "filler")."""
         windows = [self.root.getChildAtIndex(i) for i in range(self.root.childCount)]
-        return [w for w in windows if w is not None and w.getRole() in a11y.WINDOW
-                and a11y.has_state(w, pyatspi.STATE_SHOWING)]
+        return [w for w in windows if w is not None and a11y.has_state(w, pyatspi.STATE_SHOWING)]
 
     def active_window(self):
         for window in self.windows():

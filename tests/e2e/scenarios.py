@@ -413,7 +413,10 @@ def windows(run):
                 raise a11y.CheckFailed(f"{len(matching)} {name} windows are open")
             return matching[0] if matching and \
                 a11y.has_state(matching[0], pyatspi.STATE_ACTIVE) else None
-        return a11y.wait_until(f"one active {name} window", one, 10)
+        try:
+            return a11y.wait_until(f"one active {name} window", one, 10)
+        except a11y.CheckFailed as error:
+            raise a11y.CheckFailed(f"{error}; the windows: {describe_windows(app)}") from None
 
     settings = lambda w: bool(a11y.find_all(w, a11y.LABEL, "Your email address"))
     help_window = lambda w: w.name == "Varnelo Help"
@@ -426,15 +429,24 @@ def windows(run):
             ("help", help_window, lambda: run.keys.key("F1")),
             ("about", about, lambda: request_from_menu(run, app, frame, "About Varnelo"))):
         first = None
-        for attempt in range(2):
-            if attempt:
-                activate_main(run, app, frame)
+        for _ in range(2):
+            activate_main(run, app, frame)
             open_it()
             window = only_window(kind, predicate)
             if first is not None and window != first:
                 raise a11y.CheckFailed(f"a second {kind} window opened")
             first = window
         run.note(f"{kind}: {a11y.describe(first)}, raised again by a second request")
+        if first.getRole() not in a11y.WINDOW:
+            run.note(f"the {kind} window's role is {first.getRoleName()!r}, "
+                     f"not a frame or dialog")
+
+
+def describe_windows(app):
+    import accessibility as a11y
+    import pyatspi
+    return [f"{a11y.describe(w)}{' (active)' if a11y.has_state(w, pyatspi.STATE_ACTIVE) else ''}"
+            for w in app.windows()]
 
 
 def request_from_menu(run, app, frame, name):
@@ -454,6 +466,8 @@ def activate_main(run, app, frame):
     user switches windows."""
     import accessibility as a11y
     import pyatspi
+    if a11y.has_state(frame, pyatspi.STATE_ACTIVE):
+        return
     run.keys.key("alt+Tab")
     a11y.wait_until("the main window active",
                     lambda: a11y.has_state(frame, pyatspi.STATE_ACTIVE), 10)
