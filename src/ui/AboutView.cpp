@@ -63,7 +63,7 @@ AboutView::AboutView(ScanSession &session, Bundle bundle, QWidget *parent)
                 "later."),
              Style::body(), 8);
 
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     if (AchievementTracker *tracker = session.achievements())
         connect(tracker, &AchievementTracker::countChanged, this, &AboutView::showRank);
     showRank();
@@ -115,5 +115,5 @@ void AboutView::showRank()
         m_rankMessage->setText(rank->message);
     }
     // The height follows the content; the width stays.
-    setFixedHeight(heightForWidth(width));
+    setFixedHeight(heightForWidth(fixedWidth));
 }
