@@ -1,3 +1,4 @@
+#include "RecordingBrowser.h"
 #include "WindowWorld.h"
 #include "app/VarneloApp.h"
 #include "ui/AboutView.h"
@@ -66,18 +67,6 @@ int openCount()
 }
 
 } // namespace
-
-// Records the addresses handed to the browser.
-class Browser : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestVarneloApp : public QObject
 {
@@ -169,11 +158,9 @@ private slots:
         WindowWorld world;
         auto app = makeApp(world);
         MainWindow *window = app->openMainWindow();
-        Browser browser;
-        QDesktopServices::setUrlHandler(u"https"_qs, &browser, "open");
+        RecordingBrowser browser;
         item(menu(window, u"&Help"_qs), u"&Privacy Policy"_qs)->trigger();
         item(menu(window, u"&Help"_qs), u"&Report an Issue…"_qs)->trigger();
-        QDesktopServices::unsetUrlHandler(u"https"_qs);
         QCOMPARE(browser.opened,
                  (QList<QUrl> {QUrl(u"https://varnelo.example/privacy"_qs),
                                QUrl(u"https://varnelo.example/issues"_qs)}));

@@ -1,4 +1,5 @@
 #include "FakeLookupService.h"
+#include "RecordingBrowser.h"
 #include "ui/AboutView.h"
 #include "ui/HelpView.h"
 #include "ui/PayPalTipSection.h"
@@ -47,17 +48,6 @@ QStringList isbns(int count)
 }
 
 } // namespace
-
-class Browser : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestShellViews : public QObject
 {
@@ -154,10 +144,8 @@ private slots:
 
         PayPalTipSection tip(u"tips@varnelo.example"_qs, QUrl(u"https://pay.example/"_qs));
         QCOMPARE(tip.copyButton()->text(), u"Copy address"_qs);
-        Browser browser;
-        QDesktopServices::setUrlHandler(u"https"_qs, &browser, "open");
+        RecordingBrowser browser;
         QTest::mouseClick(tip.openButton(), Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler(u"https"_qs);
 
         QCOMPARE(browser.opened, (QList<QUrl> {QUrl(u"https://pay.example/"_qs)}));
         QCOMPARE(tip.copyButton()->text(), u"Copied"_qs);
