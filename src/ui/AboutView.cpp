@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Style.h"
+#include "TextLabel.h"
 #include "model/ScanSession.h"
 
 #include <QLabel>
@@ -11,11 +12,8 @@ namespace {
 
 QLabel *centredText(const QString &text, const QFont &font, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel *label = TextLabel::wrapped(text, font, parent);
     label->setAlignment(Qt::AlignHCenter);
-    label->setFont(font);
     return label;
 }
 
@@ -63,7 +61,7 @@ AboutView::AboutView(ScanSession &session, Bundle bundle, QWidget *parent)
                 "later."),
              Style::body(), 8);
 
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     if (AchievementTracker *tracker = session.achievements())
         connect(tracker, &AchievementTracker::countChanged, this, &AboutView::showRank);
     showRank();
@@ -75,11 +73,8 @@ void AboutView::addLabel(const QString &text, const QFont &font, int spaceAbove,
     if (spaceAbove > 0)
         layout->addSpacing(spaceAbove);
     QLabel *label = centredText(text, font, this);
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Style::secondary(palette));
-        label->setPalette(palette);
-    }
+    if (secondary)
+        TextLabel::setSecondary(label);
     layout->addWidget(label);
 }
 
@@ -115,5 +110,5 @@ void AboutView::showRank()
         m_rankMessage->setText(rank->message);
     }
     // The height follows the content; the width stays.
-    setFixedHeight(heightForWidth(width));
+    setFixedHeight(heightForWidth(fixedWidth));
 }

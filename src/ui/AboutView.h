@@ -26,7 +26,7 @@ public:
         std::optional<QString> copyright;
     };
 
-    static constexpr int width = 560;
+    static constexpr int fixedWidth = 560;
 
     AboutView(ScanSession &session, Bundle bundle, QWidget *parent = nullptr);
 

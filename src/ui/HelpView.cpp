@@ -1,23 +1,11 @@
 #include "HelpView.h"
 
 #include "Style.h"
+#include "TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *text(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
 
 HelpView::HelpView(QWidget *parent)
     : QScrollArea(parent)
@@ -42,7 +30,7 @@ HelpView::HelpView(QWidget *parent)
     auto *layout = new QVBoxLayout(m_column);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(text(tr("Varnelo Help"), Style::largeTitle(), m_column));
+    layout->addWidget(TextLabel::wrapped(tr("Varnelo Help"), Style::largeTitle(), m_column));
     addSection(tr("Scan books"),
                tr("Hold the barcode on a book's back cover up to the camera. Varnelo reads the "
                   "ISBN, looks the book up and adds it to the list. You can also type or paste "
@@ -72,7 +60,7 @@ void HelpView::addSection(const QString &title, const QString &body)
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(text(title, Style::headline(), section));
-    layout->addWidget(text(body, Style::body(), section));
+    layout->addWidget(TextLabel::wrapped(title, Style::headline(), section));
+    layout->addWidget(TextLabel::wrapped(body, Style::body(), section));
     static_cast<QVBoxLayout *>(m_column->layout())->addWidget(section);
 }

@@ -1,6 +1,7 @@
 #include "PayPalTipSection.h"
 
 #include "Style.h"
+#include "TextLabel.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -16,13 +17,8 @@ namespace {
 
 QLabel *secondaryText(const QString &text, const QFont &font, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Style::secondary(palette));
-    label->setPalette(palette);
+    QLabel *label = TextLabel::wrapped(text, font, parent);
+    TextLabel::setSecondary(label);
     return label;
 }
 
