@@ -346,10 +346,18 @@ def review_export(run):
 
     done = a11y.find(window, a11y.BUTTON, "Done")
     a11y.press(done)
-    a11y.find(window, a11y.LABEL, "No books scanned yet")
+    # Back on the scanning screen with an empty list.
     a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
-    if a11y.find_all(window, a11y.ROW, lambda name: WEAPONS[0] in name or WEAPONS[1] in name):
+    a11y.find(window, a11y.LABEL, "0 scanned")
+    next_button = a11y.find(window, a11y.BUTTON, "Next")
+    if a11y.has_state(next_button, pyatspi.STATE_ENABLED):
+        raise a11y.CheckFailed("Next is enabled on an empty list")
+    if a11y.find_all(window, a11y.ROW):
         raise a11y.CheckFailed("Done left rows in the list")
+    run.expect_failure(
+        "the empty list's text is a label inside the list's viewport, which the list's "
+        "accessible does not expose",
+        lambda: a11y.find(window, a11y.LABEL, "No books scanned yet", 2))
 
 
 def choose_from_menu(run, button, item_name):
