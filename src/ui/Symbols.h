@@ -13,6 +13,14 @@ namespace Symbols {
 enum class Symbol {
     // A filled disc with a cross cut out of it: the clear button of fields.
     xmarkCircleFill,
+    // A filled disc with an exclamation mark cut out: a missing detail.
+    exclamationmarkCircleFill,
+    // A filled triangle with an exclamation mark cut out: a failed lookup.
+    exclamationmarkTriangleFill,
+    // A ring with a plus inside: adds a row.
+    plusCircle,
+    // A chevron pointing left: goes back.
+    chevronLeft,
 };
 
 void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);
