@@ -158,10 +158,9 @@ BookEditForm::Row BookEditForm::addRow(QVBoxLayout *section, const QString &titl
 
 void BookEditForm::addAuthorRow(const QString &text)
 {
+    // Every row has a marker, so all fields line up; only the first author
+    // row's is ever shown.
     m_authors.append(addRow(m_authorRows, authorTitle(m_authors.size() + 1), text));
-    // Only the first author row is ever marked.
-    if (m_authors.size() > 1)
-        m_authors.last().marker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void BookEditForm::addAuthor()
