@@ -1,7 +1,7 @@
 #include "ReviewList.h"
 
+#include "ActivityIndicator.h"
 #include "ExportPreview.h"
-#include "Spinner.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -40,7 +40,10 @@ QWidget *lookingRow(const ScannedBook &book)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(new Spinner(row));
+    auto *spinner = new ActivityIndicator(row);
+    spinner->setFixedSize(16, 16);
+    spinner->setColor(Style::secondary(row->palette()));
+    layout->addWidget(spinner);
     QLabel *isbn = plainLabel(book.isbn, Style::body(), row);
     Style::setTextColor(*isbn, Style::secondary(row->palette()));
     layout->addWidget(isbn, 1);

@@ -21,6 +21,14 @@ enum class Symbol {
     plusCircle,
     // A chevron pointing left: goes back.
     chevronLeft,
+    // A video camera seen from the side: the camera menu.
+    video,
+    // A check mark: the camera in use.
+    checkmark,
+    // A closed book seen from the front: the icon of list rows.
+    bookClosedFill,
+    // A chevron pointing right: "Next".
+    chevronRight,
 };
 
 void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);

@@ -71,9 +71,9 @@ struct Screen : ReviewFixture
         addFound(isbnA, u"Alpha"_s);
         addFailed(isbnFailed);
         addFound(isbnB, u"Beta"_s);
-        service.holdAnswers = true;
+        lookup.holdAnswers = true;
         session.add(isbnLooking);
-        service.holdAnswers = false;
+        lookup.holdAnswers = false;
         addFound(isbnC, u"Gamma"_s);
         QTRY_COMPARE(session.foundMetadata().size(), 3);
         QTRY_COMPARE(session.books().size(), 5);
@@ -228,11 +228,12 @@ private slots:
         QCOMPARE(screen.view->countLabel()->text(), u"5 books"_s);
         QCOMPARE(screen.view->exportButton()->text(), u"Export"_s);
         const QString path = screen.path(u"list.ris"_s);
-        screen.chooser.answer = path;
+        screen.fileChooser.answer = path;
         screen.choose({u"RIS…"_s});
 
-        QCOMPARE(screen.chooser.saveRequests.size(), 1);
-        QCOMPARE(screen.chooser.saveRequests.first().proposedName, u"Varnelo Export (RIS).ris"_s);
+        QCOMPARE(screen.fileChooser.saveRequests.size(), 1);
+        QCOMPARE(screen.fileChooser.saveRequests.first().proposedName,
+                 u"Varnelo Export (RIS).ris"_s);
         const QString ris = QString::fromUtf8(SheetTest::readFile(path));
         QCOMPARE(ris.count(u"TY  - BOOK"_s), 3);
         QVERIFY(ris.indexOf(u"Alpha"_s) < ris.indexOf(u"Beta"_s));
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(screen.view->exportButton()->text(), u"Export Selected"_s);
         QCOMPARE(screen.view->removeButton()->text(), u"Remove Selected"_s);
         const QString path = screen.path(u"list.xlsx"_s);
-        screen.chooser.answer = path;
+        screen.fileChooser.answer = path;
         screen.choose({u"Excel Workbook"_s, u"New File…"_s});
 
         QVERIFY(screen.view->doneButton()->isVisible());
@@ -311,7 +312,7 @@ private slots:
     {
         Screen screen;
         screen.select({isbnA, isbnB, isbnC, isbnLooking});
-        screen.chooser.answer = screen.path(u"list.csv"_s);
+        screen.fileChooser.answer = screen.path(u"list.csv"_s);
         screen.choose({u"CSV"_s, u"New File…"_s});
         QVERIFY(screen.view->doneButton()->isVisible());
         QVERIFY(!screen.view->removeExportedDialog());
@@ -330,16 +331,16 @@ private slots:
     {
         Screen screen;
         screen.choose({u"BibTeX…"_s}); // the chooser answers nothing: cancelled
-        QCOMPARE(screen.chooser.saveRequests.size(), 1);
+        QCOMPARE(screen.fileChooser.saveRequests.size(), 1);
         QCOMPARE(screen.view->statusLabel()->text(), u"Double-click a book to edit it."_s);
         QVERIFY(screen.view->doneButton()->isHidden());
         QVERIFY(screen.announcer.posted.isEmpty());
 
         const QString broken = screen.path(u"broken.xlsx"_s);
         QVERIFY(SheetTest::writeFile(broken, "not a workbook"));
-        screen.chooser.answer = broken;
+        screen.fileChooser.answer = broken;
         screen.choose({u"Excel Workbook"_s, u"Add to Existing File…"_s});
-        QCOMPARE(screen.chooser.openRequests.size(), 1);
+        QCOMPARE(screen.fileChooser.openRequests.size(), 1);
         const QString message = screen.view->statusLabel()->text();
         QVERIFY2(message.startsWith(u"Couldn't add to the file: "_s), qPrintable(message));
         QCOMPARE(screen.announcer.posted.size(), 1);
@@ -370,7 +371,7 @@ private slots:
     {
         Screen screen;
         QSignalSpy back(screen.view.get(), &ReviewView::backRequested);
-        screen.chooser.answer = screen.path(u"list.ris"_s);
+        screen.fileChooser.answer = screen.path(u"list.ris"_s);
         screen.choose({u"RIS…"_s});
         screen.view->exportButton()->setFocus();
         QTest::keyClick(screen.view->exportButton(), Qt::Key_Return); // Done is the default
