@@ -38,6 +38,8 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
 ContentView::~ContentView()
 {
     m_camera->stop();
+    // The review screen goes first, while its destroyed() may still reach us.
+    delete m_review.data();
 }
 
 void ContentView::setReviewing(bool reviewing)
