@@ -2,11 +2,13 @@
 
 #include "ActivityIndicator.h"
 #include "ExportPreview.h"
+#include "ReviewListAccessible.h"
 #include "Style.h"
 #include "Symbols.h"
 
 #include "model/ScanSession.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -140,6 +142,11 @@ ReviewList::ReviewList(ScanSession &session, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(tr("Books"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(reviewListAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setItemDelegate(new RowBackground(this));
     // Some room above the first row.
     setViewportMargins(0, 8, 0, 0);

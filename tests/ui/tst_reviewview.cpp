@@ -9,6 +9,7 @@
 #include "ui/ReviewList.h"
 #include "ui/ReviewView.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -377,6 +378,43 @@ private slots:
         QTest::keyClick(screen.view->exportButton(), Qt::Key_Return); // Done is the default
         QCOMPARE(back.count(), 1);
         QVERIFY(screen.session.books().isEmpty());
+    }
+
+    void rowsAreAccessibleElementsWithAnEditAction()
+    {
+        Screen screen;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(screen.view->list());
+        QVERIFY(list);
+        QCOMPARE(list->childCount(), 5);
+        QAccessibleInterface *failedRow = list->child(1);
+        QCOMPARE(failedRow->role(), QAccessible::ListItem);
+        QCOMPARE(failedRow->text(QAccessible::Name),
+                 isbnFailed
+                     + u", No match found Double-click to enter the details by hand; the book "
+                       "isn't exported until then."_s);
+        QVERIFY(list->child(0)->text(QAccessible::Name).startsWith(u"Alpha, Authors: "_s));
+        QCOMPARE(list->indexOfChild(failedRow), 1);
+        QCOMPARE(failedRow->actionInterface()->actionNames(), QStringList {u"Edit"_s});
+        failedRow->actionInterface()->doAction(u"Edit"_s);
+        auto *form = screen.view->findChild<BookEditForm *>();
+        QVERIFY(form);
+        QCOMPARE(form->bookId(), screen.idOf(isbnFailed));
+        form->cancelButton()->click();
+
+        screen.session.remove({screen.idOf(isbnFailed)});
+        QVERIFY(!failedRow->isValid());
+        QCOMPARE(list->childCount(), 4);
+    }
+
+    void keyboardOpensTheEditSheet()
+    {
+        Screen screen;
+        screen.view->list()->setFocus();
+        screen.view->list()->setCurrentRow(1);
+        QTest::keyClick(screen.view->list(), Qt::Key_Return);
+        auto *form = screen.view->findChild<BookEditForm *>();
+        QVERIFY(form);
+        QCOMPARE(form->bookId(), screen.idOf(isbnFailed));
     }
 
     void savingAFailedRowMakesItExportable()
