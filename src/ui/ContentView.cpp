@@ -1,6 +1,7 @@
 #include "ContentView.h"
 
 #include "CameraArea.h"
+#include "EditSheet.h"
 #include "MotionPreference.h"
 #include "ReviewView.h"
 #include "ScanHandler.h"
@@ -35,11 +36,12 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
     m_scanning->cameraArea()->installEventFilter(this);
 }
 
+// The screens go before the camera they show.
 ContentView::~ContentView()
 {
     m_camera->stop();
-    // The review screen goes first, while its destroyed() may still reach us.
     delete m_review.data();
+    delete m_scanning;
 }
 
 void ContentView::setReviewing(bool reviewing)
@@ -145,14 +147,16 @@ void ContentView::contactChanged()
         m_camera->start();
 }
 
-void ContentView::editBook(const QUuid &) { }
+void ContentView::editBook(const QUuid &id)
+{
+    openEditSheet(m_context.session, id, window());
+}
 
 QWidget *ContentView::makeReviewScreen()
 {
     auto *screen = new ReviewView(m_context, this);
     screen->setAutoFillBackground(true);
     connect(screen, &ReviewView::backRequested, this, [this] { setReviewing(false); });
-    connect(screen, &QObject::destroyed, this, [this] { emit cameraBoundsChanged(); });
     return screen;
 }
 

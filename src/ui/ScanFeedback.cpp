@@ -23,6 +23,8 @@ constexpr int springMilliseconds = 900;
 // The spring's step response at a fraction of the animation's duration.
 qreal springCurve(qreal progress)
 {
+    if (progress >= 1)
+        return 1;
     const qreal t = progress * springMilliseconds / 1000.0;
     const qreal omega = 2 * std::numbers::pi / springResponse;
     const qreal damped = omega * std::sqrt(1 - springDamping * springDamping);

@@ -46,16 +46,6 @@ QPainterPath exclamationMark(qreal x, qreal top, qreal bottom, qreal width)
     return mark;
 }
 
-void paintExclamationCircle(QPainter &painter, const QRectF &square, const QColor &color)
-{
-    QPainterPath disc;
-    disc.addEllipse(square);
-    const qreal w = square.width();
-    const QPainterPath mark = exclamationMark(square.center().x(), square.top() + w * 0.24,
-                                              square.bottom() - w * 0.2, w * 0.13);
-    painter.fillPath(disc.subtracted(mark), color);
-}
-
 void paintExclamationTriangle(QPainter &painter, const QRectF &square, const QColor &color)
 {
     const qreal w = square.width();
@@ -148,6 +138,23 @@ void paintChevronLeft(QPainter &painter, const QRectF &square, const QColor &col
     paintStroke(painter, chevron, 0.12 * w, color);
 }
 
+void paintExclamationmarkCircle(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    QPainterPath disc;
+    disc.addEllipse(square);
+    const QPointF c = square.center();
+    const qreal w = square.width();
+    QPainterPathStroker stroker;
+    stroker.setWidth(w * 0.12);
+    stroker.setCapStyle(Qt::RoundCap);
+    QPainterPath bar;
+    bar.moveTo(c + QPointF(0, -w * 0.24));
+    bar.lineTo(c + QPointF(0, w * 0.06));
+    QPainterPath mark = stroker.createStroke(bar);
+    mark.addEllipse(c + QPointF(0, w * 0.24), w * 0.07, w * 0.07);
+    painter.fillPath(disc.subtracted(mark), color);
+}
+
 // Paints at whatever size and scale the icon is asked for.
 class SymbolEngine final : public QIconEngine
 {
@@ -195,9 +202,6 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor 
     case Symbol::xmarkCircleFill:
         paintXmarkCircle(painter, square, color);
         break;
-    case Symbol::exclamationmarkCircleFill:
-        paintExclamationCircle(painter, square, color);
-        break;
     case Symbol::exclamationmarkTriangleFill:
         paintExclamationTriangle(painter, square, color);
         break;
@@ -218,6 +222,9 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor 
         break;
     case Symbol::chevronRight:
         paintChevronRight(painter, square, color);
+        break;
+    case Symbol::exclamationmarkCircleFill:
+        paintExclamationmarkCircle(painter, square, color);
         break;
     }
 }

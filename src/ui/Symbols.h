@@ -13,8 +13,6 @@ namespace Symbols {
 enum class Symbol {
     // A filled disc with a cross cut out of it: the clear button of fields.
     xmarkCircleFill,
-    // A filled disc with an exclamation mark cut out: a missing detail.
-    exclamationmarkCircleFill,
     // A filled triangle with an exclamation mark cut out: a failed lookup.
     exclamationmarkTriangleFill,
     // A ring with a plus inside: adds a row.
@@ -29,6 +27,8 @@ enum class Symbol {
     bookClosedFill,
     // A chevron pointing right: "Next".
     chevronRight,
+    // A filled disc with an exclamation mark cut out of it: error lines.
+    exclamationmarkCircleFill,
 };
 
 void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);
