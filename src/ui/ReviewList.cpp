@@ -1,12 +1,14 @@
 #include "ReviewList.h"
 
+#include "ActivityIndicator.h"
 #include "ExportPreview.h"
-#include "Spinner.h"
+#include "ReviewListAccessible.h"
 #include "Style.h"
 #include "Symbols.h"
 
 #include "model/ScanSession.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -40,7 +42,10 @@ QWidget *lookingRow(const ScannedBook &book)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(new Spinner(row));
+    auto *spinner = new ActivityIndicator(row);
+    spinner->setFixedSize(16, 16);
+    spinner->setColor(Style::secondary(row->palette()));
+    layout->addWidget(spinner);
     QLabel *isbn = plainLabel(book.isbn, Style::body(), row);
     Style::setTextColor(*isbn, Style::secondary(row->palette()));
     layout->addWidget(isbn, 1);
@@ -137,6 +142,11 @@ ReviewList::ReviewList(ScanSession &session, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(tr("Books"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(reviewListAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setItemDelegate(new RowBackground(this));
     // Some room above the first row.
     setViewportMargins(0, 8, 0, 0);

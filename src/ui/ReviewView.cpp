@@ -150,6 +150,8 @@ void ReviewView::runExport(Destination destination, ExportService::Format format
     const QPointer<ReviewView> alive(this);
     {
         const auto chooser = m_context.fileChooser(window());
+        if (!chooser)
+            return;
         BusyCursorChooser busy(*chooser);
         // The dialogs run a nested event loop, in which the screen may go.
         outcome = destination == Destination::newFile

@@ -1,7 +1,5 @@
 #include "WindowWorld.h"
 
-#include "RecordingFileChooser.h"
-
 #include <QSettings>
 
 WindowWorld::WindowWorld(bool withAddress)
@@ -16,14 +14,15 @@ WindowWorld::WindowWorld(bool withAddress)
 
 WindowContext WindowWorld::context()
 {
-    return WindowContext {
-        session,
-        contact,
-        announcer,
-        motion,
-        clock,
-        [this] { return cameraParts(); },
-        [this](QWidget *) { return std::make_unique<RecordingFileChooser>(chosenFile); }};
+    return WindowContext {session,
+                          contact,
+                          announcer,
+                          motion,
+                          clock,
+                          [this] { return cameraParts(); },
+                          [this](QWidget *) -> std::unique_ptr<ExportService::FileChooser> {
+                              return std::make_unique<ForwardingFileChooser>(fileChooser);
+                          }};
 }
 
 BarcodeCamera::Parts WindowWorld::cameraParts()

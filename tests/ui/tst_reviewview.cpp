@@ -9,6 +9,7 @@
 #include "ui/ReviewList.h"
 #include "ui/ReviewView.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -71,9 +72,9 @@ struct Screen : ReviewFixture
         addFound(isbnA, u"Alpha"_s);
         addFailed(isbnFailed);
         addFound(isbnB, u"Beta"_s);
-        service.holdAnswers = true;
+        lookup.holdAnswers = true;
         session.add(isbnLooking);
-        service.holdAnswers = false;
+        lookup.holdAnswers = false;
         addFound(isbnC, u"Gamma"_s);
         QTRY_COMPARE(session.foundMetadata().size(), 3);
         QTRY_COMPARE(session.books().size(), 5);
@@ -228,11 +229,12 @@ private slots:
         QCOMPARE(screen.view->countLabel()->text(), u"5 books"_s);
         QCOMPARE(screen.view->exportButton()->text(), u"Export"_s);
         const QString path = screen.path(u"list.ris"_s);
-        screen.chooser.answer = path;
+        screen.fileChooser.answer = path;
         screen.choose({u"RIS…"_s});
 
-        QCOMPARE(screen.chooser.saveRequests.size(), 1);
-        QCOMPARE(screen.chooser.saveRequests.first().proposedName, u"Varnelo Export (RIS).ris"_s);
+        QCOMPARE(screen.fileChooser.saveRequests.size(), 1);
+        QCOMPARE(screen.fileChooser.saveRequests.first().proposedName,
+                 u"Varnelo Export (RIS).ris"_s);
         const QString ris = QString::fromUtf8(SheetTest::readFile(path));
         QCOMPARE(ris.count(u"TY  - BOOK"_s), 3);
         QVERIFY(ris.indexOf(u"Alpha"_s) < ris.indexOf(u"Beta"_s));
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(screen.view->exportButton()->text(), u"Export Selected"_s);
         QCOMPARE(screen.view->removeButton()->text(), u"Remove Selected"_s);
         const QString path = screen.path(u"list.xlsx"_s);
-        screen.chooser.answer = path;
+        screen.fileChooser.answer = path;
         screen.choose({u"Excel Workbook"_s, u"New File…"_s});
 
         QVERIFY(screen.view->doneButton()->isVisible());
@@ -311,7 +313,7 @@ private slots:
     {
         Screen screen;
         screen.select({isbnA, isbnB, isbnC, isbnLooking});
-        screen.chooser.answer = screen.path(u"list.csv"_s);
+        screen.fileChooser.answer = screen.path(u"list.csv"_s);
         screen.choose({u"CSV"_s, u"New File…"_s});
         QVERIFY(screen.view->doneButton()->isVisible());
         QVERIFY(!screen.view->removeExportedDialog());
@@ -330,16 +332,16 @@ private slots:
     {
         Screen screen;
         screen.choose({u"BibTeX…"_s}); // the chooser answers nothing: cancelled
-        QCOMPARE(screen.chooser.saveRequests.size(), 1);
+        QCOMPARE(screen.fileChooser.saveRequests.size(), 1);
         QCOMPARE(screen.view->statusLabel()->text(), u"Double-click a book to edit it."_s);
         QVERIFY(screen.view->doneButton()->isHidden());
         QVERIFY(screen.announcer.posted.isEmpty());
 
         const QString broken = screen.path(u"broken.xlsx"_s);
         QVERIFY(SheetTest::writeFile(broken, "not a workbook"));
-        screen.chooser.answer = broken;
+        screen.fileChooser.answer = broken;
         screen.choose({u"Excel Workbook"_s, u"Add to Existing File…"_s});
-        QCOMPARE(screen.chooser.openRequests.size(), 1);
+        QCOMPARE(screen.fileChooser.openRequests.size(), 1);
         const QString message = screen.view->statusLabel()->text();
         QVERIFY2(message.startsWith(u"Couldn't add to the file: "_s), qPrintable(message));
         QCOMPARE(screen.announcer.posted.size(), 1);
@@ -370,12 +372,49 @@ private slots:
     {
         Screen screen;
         QSignalSpy back(screen.view.get(), &ReviewView::backRequested);
-        screen.chooser.answer = screen.path(u"list.ris"_s);
+        screen.fileChooser.answer = screen.path(u"list.ris"_s);
         screen.choose({u"RIS…"_s});
         screen.view->exportButton()->setFocus();
         QTest::keyClick(screen.view->exportButton(), Qt::Key_Return); // Done is the default
         QCOMPARE(back.count(), 1);
         QVERIFY(screen.session.books().isEmpty());
+    }
+
+    void rowsAreAccessibleElementsWithAnEditAction()
+    {
+        Screen screen;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(screen.view->list());
+        QVERIFY(list);
+        QCOMPARE(list->childCount(), 5);
+        QAccessibleInterface *failedRow = list->child(1);
+        QCOMPARE(failedRow->role(), QAccessible::ListItem);
+        QCOMPARE(failedRow->text(QAccessible::Name),
+                 isbnFailed
+                     + u", No match found Double-click to enter the details by hand; the book "
+                       "isn't exported until then."_s);
+        QVERIFY(list->child(0)->text(QAccessible::Name).startsWith(u"Alpha, Authors: "_s));
+        QCOMPARE(list->indexOfChild(failedRow), 1);
+        QCOMPARE(failedRow->actionInterface()->actionNames(), QStringList {u"Edit"_s});
+        failedRow->actionInterface()->doAction(u"Edit"_s);
+        auto *form = screen.view->findChild<BookEditForm *>();
+        QVERIFY(form);
+        QCOMPARE(form->bookId(), screen.idOf(isbnFailed));
+        form->cancelButton()->click();
+
+        screen.session.remove({screen.idOf(isbnFailed)});
+        QVERIFY(!failedRow->isValid());
+        QCOMPARE(list->childCount(), 4);
+    }
+
+    void keyboardOpensTheEditSheet()
+    {
+        Screen screen;
+        screen.view->list()->setFocus();
+        screen.view->list()->setCurrentRow(1);
+        QTest::keyClick(screen.view->list(), Qt::Key_Return);
+        auto *form = screen.view->findChild<BookEditForm *>();
+        QVERIFY(form);
+        QCOMPARE(form->bookId(), screen.idOf(isbnFailed));
     }
 
     void savingAFailedRowMakesItExportable()
