@@ -4,6 +4,7 @@
 #include "ClearableTextField.h"
 #include "Style.h"
 #include "Symbols.h"
+#include "TextLabel.h"
 #include "lookup/ContactEmail.h"
 
 #include <QHBoxLayout>
@@ -15,22 +16,6 @@
 namespace {
 
 constexpr int iconSide = 96;
-
-QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    return label;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -47,19 +32,20 @@ ContactEmailForm::ContactEmailForm(ContactEmail &contact, Mode mode, std::functi
     setMaximumWidth(460);
     if (mode == Mode::firstUse)
         addWelcome();
-    layout->addWidget(
-        textLabel(mode == Mode::firstUse ? tr("Before you start") : tr("Your email address"),
-                  Style::title2(), this));
-    layout->addWidget(textLabel(
+    layout->addWidget(TextLabel::wrapped(mode == Mode::firstUse ? tr("Before you start")
+                                                                : tr("Your email address"),
+                                         Style::title2(), this));
+    layout->addWidget(TextLabel::wrapped(
         tr("Varnelo looks up books on Open Library, a free service run by the Internet Archive. "
            "Open Library asks every app to include an email address, so that it can tell who "
            "is using its service and reach them if something goes wrong."),
         Style::body(), this));
-    auto *privacy = textLabel(tr("Your address is sent to Open Library with each book lookup. "
-                                 "It is stored only on this device and is not sent anywhere "
-                                 "else."),
-                              Style::body(), this);
-    setTextColor(privacy, Style::secondary(palette()));
+    auto *privacy =
+        TextLabel::wrapped(tr("Your address is sent to Open Library with each book lookup. "
+                              "It is stored only on this device and is not sent anywhere "
+                              "else."),
+                           Style::body(), this);
+    TextLabel::setSecondary(privacy);
     layout->addWidget(privacy);
     addAddressRow();
     addErrorLine();
@@ -79,10 +65,11 @@ void ContactEmailForm::addWelcome()
     icon->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(icon);
     layout->addSpacing(4);
-    layout->addWidget(textLabel(tr("Welcome to Varnelo"), Style::largeTitle(), this));
-    layout->addWidget(textLabel(tr("Varnelo lets you quickly add books to Zotero and other "
-                                   "reference management software by scanning bar codes."),
-                                Style::body(), this));
+    layout->addWidget(TextLabel::wrapped(tr("Welcome to Varnelo"), Style::largeTitle(), this));
+    layout->addWidget(
+        TextLabel::wrapped(tr("Varnelo lets you quickly add books to Zotero and other "
+                              "reference management software by scanning bar codes."),
+                           Style::body(), this));
 }
 
 void ContactEmailForm::addAddressRow()
@@ -113,8 +100,9 @@ void ContactEmailForm::addErrorLine()
     auto *symbol = new QLabel(m_errorLine);
     symbol->setPixmap(Symbols::icon(Symbols::Symbol::exclamationmarkCircleFill, Style::red())
                           .pixmap(QSize(side, side), devicePixelRatioF()));
-    auto *text = textLabel(tr("Enter an email address like name@example.com."), font, m_errorLine);
-    setTextColor(text, Style::red());
+    auto *text =
+        TextLabel::wrapped(tr("Enter an email address like name@example.com."), font, m_errorLine);
+    TextLabel::setColor(text, Style::red());
     row->addWidget(symbol, 0, Qt::AlignTop);
     row->addWidget(text, 1);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_errorLine);
