@@ -3,6 +3,7 @@
 #include "ui/BookListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -269,6 +270,35 @@ private slots:
         QCOMPARE(edits.count(), 2);
         QCOMPARE(edits.at(0).at(0).toUuid(), ids[1]);
         QCOMPARE(edits.at(1).at(0).toUuid(), ids[0]);
+    }
+
+    // Each row is one element for screen readers, with the action "Edit";
+    // a failed row holds its "Retry" button.
+    void accessibleRows()
+    {
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        const QList<QUuid> ids = window.add(2);
+        QSignalSpy edits(&window.list, &BookListView::editRequested);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&window.list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 2);
+        QAccessibleInterface *row = list->child(1);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), isbnAt(1) + ", Looking up");
+        QCOMPARE(list->indexOfChild(row), 1);
+        QCOMPARE(row->actionInterface()->actionNames(), QStringList {"Edit"});
+        row->actionInterface()->doAction("Edit");
+        QCOMPARE(edits.count(), 1);
+        QCOMPARE(edits.at(0).at(0).toUuid(), ids[1]);
+
+        window.world.session.remove({ids[0]});
+        QCOMPARE(list->indexOfChild(row), 0);
+        QCOMPARE(row->childCount(), 0);
+        QTRY_COMPARE(window.world.lookup.heldCount(), 2);
+        QVERIFY(window.world.lookup.release(isbnAt(1)));
+        QTRY_COMPARE(row->childCount(), 1);
+        QCOMPARE(row->child(0)->text(QAccessible::Name), "Retry looking up " + isbnAt(1));
     }
 
     void emptyText()

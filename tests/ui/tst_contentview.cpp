@@ -209,7 +209,12 @@ private slots:
         window.world.session.add(QStringLiteral("9780131103627"));
         QCOMPARE(window.screen().countLabel()->text(), QStringLiteral("2 scanned"));
         QVERIFY(window.screen().nextButton()->isEnabled());
-        // Return is the default action outside the entry field.
+        // Return presses a focused button, else it is the default action.
+        window.screen().manualField()->setText(isbn);
+        window.screen().addButton()->setFocus();
+        QTest::keyClick(window.screen().addButton(), Qt::Key_Return);
+        QTRY_VERIFY(window.screen().manualField()->text().isEmpty());
+        QVERIFY(!window.view->isReviewing());
         window.screen().bookList()->setFocus();
         QTest::keyClick(window.screen().bookList(), Qt::Key_Return);
         QTRY_VERIFY(window.view->isReviewing());
