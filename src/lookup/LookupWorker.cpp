@@ -1,5 +1,6 @@
 #include "LookupWorker.h"
 
+#include "CatalogueLimits.h"
 #include "UserAgent.h"
 #include "lookup/BNE.h"
 #include "lookup/BnF.h"
@@ -39,8 +40,8 @@ struct Transfer
     {
         if (tooLarge || !reply.isOpen())
             return;
-        body += reply.read(LookupWorker::maxBodySize + 1 - body.size());
-        if (body.size() > LookupWorker::maxBodySize || reply.bytesAvailable() > 0) {
+        body += reply.read(CatalogueLimits::maxBodySize + 1 - body.size());
+        if (body.size() > CatalogueLimits::maxBodySize || reply.bytesAvailable() > 0) {
             tooLarge = true;
             body.clear();
             QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);

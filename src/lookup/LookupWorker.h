@@ -39,9 +39,6 @@ public:
     // Ends every running wait and transfer: their lookups end cancelled.
     void stop();
 
-    // Largest response body accepted from a catalogue.
-    static constexpr qsizetype maxBodySize = 16 * 1024 * 1024;
-
 private:
     // The catalogues, with the text a cache entry names them by.
     enum class Source { openLibrary, ndl, dnb, bnf, bne };
