@@ -37,11 +37,20 @@ std::variant<QByteArray, Failure> read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Failure {file.errorString()};
-    // Piece by piece, up to one byte past the limit: a single read of the
-    // limit would reserve that much memory for every file, and the file may
-    // grow while it is read.
-    QByteArray bytes;
-    for (qint64 room = maximumSize + 1; room > 0;) {
+    // The size it has now in one read, with one byte to spare.
+    const qint64 expected = std::min(file.size(), maximumSize);
+    QByteArray bytes(expected + 1, Qt::Uninitialized);
+    qint64 count = 0;
+    while (count < bytes.size()) {
+        const qint64 got = file.read(bytes.data() + count, bytes.size() - count);
+        if (got <= 0)
+            break;
+        count += got;
+    }
+    bytes.truncate(count);
+    // The spare byte came: the file has grown since. On in pieces, up to one
+    // byte past the limit.
+    for (qint64 room = maximumSize + 1 - count; count > expected && room > 0;) {
         const QByteArray piece = file.read(std::min(room, readPieceSize));
         if (piece.isEmpty())
             break;
