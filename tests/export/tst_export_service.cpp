@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -85,7 +86,7 @@ void onDialog(const std::function<void(QFileDialog &)> &check)
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, check] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible())
             return;
         timer->deleteLater();
         check(*dialog);
@@ -283,7 +284,19 @@ private Q_SLOTS:
             QVERIFY(dialog.nameFilters().value(0).endsWith(u"(*.csv *.CSV)"_qs));
             QCOMPARE(dialog.windowTitle(), u"Pick one"_qs);
             QCOMPARE(dialog.labelText(QFileDialog::Accept), u"Add"_qs);
+            // The dialog lists folders in the background: a choice made
+            // before its folder has loaded can be cleared by the load.
+            auto *model = dialog.findChild<QFileSystemModel *>();
+            QVERIFY(model);
+            bool loaded = false;
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                             [&](const QString &loadedFolder) {
+                                 loaded = loaded || QDir(loadedFolder) == QDir(folder.path());
+                             });
             dialog.selectFile(existing);
+            QVERIFY(QTest::qWaitFor([&] { return loaded; }, 10000));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return dialog.selectedFiles() == QStringList {existing}; }, 10000));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         const auto path = chooser.chooseExistingFile(
