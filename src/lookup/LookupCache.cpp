@@ -2,6 +2,8 @@
 
 #include "model/StateFile.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 using nlohmann::json;
@@ -246,8 +248,10 @@ LookupCache::LookupCache(std::optional<QString> path)
 {
     if (!this->path)
         return;
-    if (auto map = StateFile::readDecoded(*this->path, &LookupCache::decoded, m_undecodableFile))
+    if (auto map = StateFile::readDecoded(*this->path, &LookupCache::decoded, m_undecodableFile)) {
         entries = std::move(*map);
+        m_lastSize = QFileInfo(*this->path).size();
+    }
 }
 
 void LookupCache::store(const LookupCacheEntry &entry)
@@ -271,12 +275,16 @@ void LookupCache::flush()
         StateFile::setAside(*path);
         m_undecodableFile = false;
     }
-    StateFile::writeAtomically(*path, encoded());
+    const QByteArray bytes = encoded();
+    m_lastSize = bytes.size();
+    StateFile::writeAtomically(*path, bytes);
 }
 
 QByteArray LookupCache::encoded() const
 {
     QByteArray bytes("[");
+    // About the size of the last write, so the text is not copied as it grows.
+    bytes.reserve(m_lastSize + m_lastSize / 8 + 1024);
     for (const LookupCacheEntry &entry : entries) {
         if (bytes.size() > 1)
             bytes += ',';

@@ -53,4 +53,5 @@ private:
     // replacing it.
     bool m_undecodableFile = false;
     bool m_unwritten = false;
+    qsizetype m_lastSize = 0; // bytes of the last write
 };

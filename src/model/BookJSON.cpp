@@ -116,44 +116,56 @@ void appendArray(const QList<T> &values, QByteArray &out, AppendOne appendOne)
 
 } // namespace
 
-void appendString(QStringView text, QByteArray &out)
+// The escape nlohmann-json writes for a byte below 0x20, a quote or a
+// backslash.
+void appendEscape(char c, QByteArray &out)
 {
     static constexpr char hex[] = "0123456789abcdef";
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\b':
+        out += "\\b";
+        break;
+    case '\f':
+        out += "\\f";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    default:
+        out += "\\u00";
+        out += hex[uchar(c) >> 4];
+        out += hex[uchar(c) & 0xF];
+    }
+}
+
+void appendString(QStringView text, QByteArray &out)
+{
     const QByteArray bytes = text.toUtf8();
     out += '"';
-    for (const char c : bytes) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (uchar(c) < 0x20) {
-                out += "\\u00";
-                out += hex[uchar(c) >> 4];
-                out += hex[uchar(c) & 0xF];
-            } else {
-                out += c;
-            }
-        }
+    // Runs of bytes that need no escape go in whole.
+    const char *run = bytes.constData();
+    const char *const end = run + bytes.size();
+    for (const char *p = run; p < end; ++p) {
+        const auto c = uchar(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, p - run);
+        appendEscape(*p, out);
+        run = p + 1;
     }
+    out.append(run, end - run);
     out += '"';
 }
 
