@@ -7,6 +7,8 @@
 #include "export/CSVFile.h"
 #include "export/ExportService.h"
 
+#include "SampleBooks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -17,50 +19,6 @@
 namespace {
 
 constexpr int fewBooks = 100;
-
-BookMetadata sampleBook(int i)
-{
-    BookMetadata book;
-    book.title = QStringLiteral("Collected Essays on Things, Volume %1").arg(i);
-    book.subtitle = QStringLiteral("With Notes & Commentary");
-    book.authors = {{QStringLiteral("Ilse"), QStringLiteral("Brandt")},
-                    {QStringLiteral("Jo"), QStringLiteral("Müller")}};
-    book.publisher = QStringLiteral("Verlag am See");
-    book.place = QStringLiteral("Zürich");
-    book.publicationYear = 1950 + i % 70;
-    book.numberOfPages = QStringLiteral("xii, 320");
-    book.isbn = QStringLiteral("978%1").arg(i, 10, 10, QLatin1Char('0'));
-    book.url = QStringLiteral("https://example.org/books/%1").arg(i);
-    book.tags = {QStringLiteral("Philosophy"), QStringLiteral("Essays")};
-    return book;
-}
-
-QList<BookMetadata> sampleBooks(int first, int count)
-{
-    QList<BookMetadata> books;
-    books.reserve(count);
-    for (int i = first; i < first + count; ++i)
-        books.append(sampleBook(i));
-    return books;
-}
-
-// Peak resident memory (VmHWM) in bytes, after resetting it when asked.
-qint64 peakResident(bool reset)
-{
-    if (reset) {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-    }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {

@@ -7,6 +7,8 @@
 #include "export/XLSXWriter.h"
 #include "export/ZipFile.h"
 
+#include "SampleBooks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -15,50 +17,6 @@ namespace {
 
 constexpr int largeFile = 100'000;
 constexpr int fewBooks = 100;
-
-BookMetadata sampleBook(int i)
-{
-    BookMetadata book;
-    book.title = QStringLiteral("Collected Essays on Things, Volume %1").arg(i);
-    book.subtitle = QStringLiteral("With Notes & Commentary");
-    book.authors = {{QStringLiteral("Ilse"), QStringLiteral("Brandt")},
-                    {QStringLiteral("Jo"), QStringLiteral("Müller")}};
-    book.publisher = QStringLiteral("Verlag am See");
-    book.place = QStringLiteral("Zürich");
-    book.publicationYear = 1950 + i % 70;
-    book.numberOfPages = QStringLiteral("xii, 320");
-    book.isbn = QStringLiteral("978%1").arg(i, 10, 10, QLatin1Char('0'));
-    book.url = QStringLiteral("https://example.org/books/%1").arg(i);
-    book.tags = {QStringLiteral("Philosophy"), QStringLiteral("Essays")};
-    return book;
-}
-
-QList<BookMetadata> sampleBooks(int first, int count)
-{
-    QList<BookMetadata> books;
-    books.reserve(count);
-    for (int i = first; i < first + count; ++i)
-        books.append(sampleBook(i));
-    return books;
-}
-
-// Peak resident memory (VmHWM) in bytes, after resetting it when asked.
-qint64 peakResident(bool reset)
-{
-    if (reset) {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-    }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
 
 void writeWorkbook(benchmark::State &state)
 {
@@ -101,17 +59,6 @@ void appendToWorkbook(benchmark::State &state)
     state.counters["peakPerSheetByte"] = sheetBytes ? double(peak) / double(sheetBytes) : 0;
 }
 BENCHMARK(appendToWorkbook)->Arg(largeFile)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void appendToCSV(benchmark::State &state)
-{
-    const QByteArray file = CSVFile::exportBooks(sampleBooks(0, int(state.range(0))));
-    const QList<BookMetadata> books = sampleBooks(int(state.range(0)) - fewBooks / 2, fewBooks);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CSVFile::append(books, file));
-    state.counters["fileMB"] = double(file.size()) / 1e6;
-}
-BENCHMARK(appendToCSV)->Arg(largeFile)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,0 +1,52 @@
+#pragma once
+
+// The books and the memory probe the spreadsheet benchmarks share.
+
+#include "model/BookMetadata.h"
+
+#include <QFile>
+#include <QList>
+
+inline BookMetadata sampleBook(int i)
+{
+    BookMetadata book;
+    book.title = QStringLiteral("Collected Essays on Things, Volume %1").arg(i);
+    book.subtitle = QStringLiteral("With Notes & Commentary");
+    book.authors = {{QStringLiteral("Ilse"), QStringLiteral("Brandt")},
+                    {QStringLiteral("Jo"), QStringLiteral("Müller")}};
+    book.publisher = QStringLiteral("Verlag am See");
+    book.place = QStringLiteral("Zürich");
+    book.publicationYear = 1950 + i % 70;
+    book.numberOfPages = QStringLiteral("xii, 320");
+    book.isbn = QStringLiteral("978%1").arg(i, 10, 10, QLatin1Char('0'));
+    book.url = QStringLiteral("https://example.org/books/%1").arg(i);
+    book.tags = {QStringLiteral("Philosophy"), QStringLiteral("Essays")};
+    return book;
+}
+
+inline QList<BookMetadata> sampleBooks(int first, int count)
+{
+    QList<BookMetadata> books;
+    books.reserve(count);
+    for (int i = first; i < first + count; ++i)
+        books.append(sampleBook(i));
+    return books;
+}
+
+// Peak resident memory (VmHWM) in bytes, after resetting it when asked.
+inline qint64 peakResident(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
