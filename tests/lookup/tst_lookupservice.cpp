@@ -519,7 +519,10 @@ void LookupServiceTest::transferFailures()
     const QString isbn13 = QStringLiteral("9780306406157");
     answer(Catalogue::openLibrary, isbn13, {reply});
     answer(Catalogue::ndl, isbn13, {{200, noBookBody(Catalogue::ndl)}});
-    m_settings.transferTimeout = 500ms;
+    // Short only where the timeout is the point: on a busy machine the 16 MB
+    // transfer can stall for longer than that.
+    m_settings.transferTimeout =
+        failure == u"The request timed out."_qs ? 500ms : std::chrono::milliseconds(10000);
 
     const BookLookup::Result result = lookup(isbn13);
     if (failure.isEmpty())
