@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamAttributes>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace XLSX {
+
+// Strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF),
+// checked without building a second, twice as large copy of the sheet.
+bool isValidUTF8(const QByteArray &bytes);
+
+// An optional sign and ASCII digits only; nullopt for anything else or a
+// value beyond 64 bits.
+std::optional<std::int64_t> decimal(QStringView text);
+
+// The header text a column title is compared with: blanks trimmed, lower case.
+QString headerForm(const QString &text);
+
+// What the appender learns from the first sheet in one pass: the header
+// row, the ISBN keys of the ISBN column only, where rows and columns end,
+// and where the sheetData element ends. The text work is bounded by the
+// size of the sheet and the shared strings: a shared string is looked at
+// once however many cells use it.
+class SheetScan
+{
+public:
+    explicit SheetScan(const QStringList &shared);
+
+    // False when the sheet does not parse, or numbers its rows beyond 64 bits.
+    bool scan(const QByteArray &sheet);
+
+    // Header texts in headerForm(), by zero-based column.
+    const std::map<std::int64_t, QString> &header() const { return m_header; }
+    // The first column headed "ISBN", if any.
+    std::optional<std::int64_t> isbnColumn() const;
+    // The keys of the ISBN column's cells below the header.
+    const QSet<QString> &isbnKeys() const { return m_keys; }
+    std::int64_t lastRow() const { return m_lastRow; }
+    std::int64_t lastColumn() const { return m_lastColumn; }
+    // The byte offset just past the end of the first sheetData element (its
+    // end tag, or the "/>" of an empty one) as the parser saw it.
+    std::optional<qsizetype> sheetDataEnd() const { return m_sheetDataEnd; }
+
+private:
+    enum class Type { value, shared, inlineText };
+
+    bool readSheet(const QByteArray &sheet);
+    bool startRow(const QXmlStreamAttributes &attributes);
+    void endRow();
+    void startCell(const QXmlStreamAttributes &attributes);
+    void endCell();
+    bool inHeaderRow() const;
+    std::optional<qsizetype> sharedIndex() const;
+    void addKey();
+    QString headerText();
+
+    const QStringList &m_shared;
+    std::map<std::int64_t, QString> m_header;
+    QHash<qsizetype, QString> m_sharedHeaderForms;
+    QSet<qsizetype> m_keyedShared;
+    QSet<QString> m_keys;
+    // The column whose keys are collected: known once the first row ends.
+    std::optional<std::int64_t> m_keyColumn;
+    bool m_keyColumnKnown = false;
+    bool m_cellBeforeKeyColumn = false;
+    std::int64_t m_lastRow = 0;
+    std::int64_t m_lastColumn = 0;
+    std::int64_t m_rowNumber = 0;
+    std::optional<std::int64_t> m_firstRow;
+    std::optional<qint64> m_sheetDataCharacters;
+    std::optional<qsizetype> m_sheetDataEnd;
+    bool m_singleByteEncoding = false;
+
+    std::int64_t m_column = 0;
+    Type m_type = Type::value;
+    bool m_inCell = false;
+    bool m_wanted = false;
+    bool m_inValue = false;
+    bool m_inInline = false;
+    QString m_value;
+    QString m_inline;
+};
+
+} // namespace XLSX
