@@ -153,6 +153,25 @@ for row in ws.iter_rows(min_row=5, values_only=True):
         }
     }
 
+    void appendedReadByLibreOffice()
+    {
+        if (SheetTest::libreOffice().isEmpty())
+            QSKIP(SheetTest::noLibreOffice);
+        const QByteArray before = XLSX::exportBooks({book("A", "9783161484100")});
+        BookMetadata added = yearBook(QString::fromUtf8("Neu & \"frisch\" ü"), "1", 2001);
+        const AppendResult result = appended({book("A", "978-3-16-148410-0"), added}, before);
+        QCOMPARE(result.added, 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("books.xlsx");
+        QVERIFY(SheetTest::writeFile(path, result.data));
+        const auto csv = SheetTest::libreOfficeCSV(path);
+        QVERIFY2(csv.exitCode == 0, csv.err);
+        const QStringList lines = QString::fromUtf8(csv.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1], "\"A\",,,,,,,\"9783161484100\",,,");
+        QCOMPARE(lines[2], QString::fromUtf8("\"Neu & \"\"frisch\"\" ü\",,,,,2001,,\"1\",,,"));
+    }
+
     // A workbook made by another program: shared strings, several sheets,
     // styles, a number-typed ISBN. Everything but the first sheet must stay
     // byte for byte.
@@ -371,6 +390,73 @@ for ws in wb.worksheets:
                      + sheetXML("<dimension ref=\"A1:A2\"/>",
                                 titleRow + "<row r=\"2\">" + inlineCell("A2", "T") + "</row>")
                            .mid(11));
+    }
+
+    // Rows go at the end of the sheetData element the XML parser sees, not
+    // after a "</sheetData>" in a comment or instruction before it.
+    void realSheetDataEnd_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("comment") << QByteArray("<!-- </sheetData> -->") << QByteArray();
+        QTest::newRow("instruction") << QByteArray("<?note </sheetData>?>") << QByteArray();
+        QTest::newRow("comment inside") << QByteArray() << QByteArray("<!--</sheetData>-->");
+    }
+
+    void realSheetDataEnd()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QByteArray titleRow = "<row r=\"1\">" + inlineCell("A1", "Title") + "</row>";
+        const QByteArray sheet = "\xEF\xBB\xBF<worksheet>\r\n" + before + "<sheetData>" + titleRow
+            + "<row r=\"2\">" + inlineCell("A2", "\xC3\xA9\xF0\x9D\x84\x9E") + "</row>" + after
+            + "</sheetData ></worksheet>";
+        Parts parts;
+        parts.sheet = sheet;
+        const AppendResult result = appended({book("T", "1")}, workbookOf(parts));
+        QByteArray expected = sheet;
+        expected.insert(expected.lastIndexOf("</sheetData >"),
+                        "<row r=\"3\">" + inlineCell("A3", "T") + "</row>");
+        QCOMPARE(contentsOf(result.data, sheetPath), expected);
+    }
+
+    // A 17 KB workbook whose one shared string of 10 MB fills a thousand
+    // cells in the ISBN column and elsewhere: the string is looked at once,
+    // not once per cell.
+    void hugeSharedStringUsedOften()
+    {
+        const QByteArray huge = QByteArray("9783161484100 ").repeated(750'000);
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                          "t=\"s\"><v>1</v></c></row>";
+        for (int r = 2; r <= 1000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>2</v></c><c r=\"B" + n
+                + "\" t=\"s\"><v>2</v></c></row>";
+        }
+        Parts parts;
+        parts.sheet = sheetXML("<dimension ref=\"A1\"/>", rows);
+        parts.shared =
+            "<sst><si><t>Title</t></si><si><t>ISBN</t></si><si><t>" + huge + "</t></si></sst>";
+        const QByteArray workbook = workbookOf(parts);
+        QVERIFY(workbook.size() < 40'000);
+        const AppendResult result =
+            appended({book("T", "1"), book("U", isbnKey(QString::fromLatin1(huge)))}, workbook);
+        QCOMPARE(result.added, 1);
+        QCOMPARE(result.skipped, 1);
+    }
+
+    // Each member may inflate to just under 300 MB, and all the members one
+    // append reads together no further: a sheet and shared strings of 150 MB
+    // each are refused before either is parsed.
+    void oneInflateBudgetPerAppend()
+    {
+        const QByteArray filler(150'000'000, ' ');
+        Parts parts;
+        parts.sheet = sheetXML("", "<row r=\"1\">" + inlineCell("A1", "Title") + "</row>") + filler;
+        parts.shared = "<sst>" + filler + "</sst>";
+        const auto result = XLSX::append({book("T", "1")}, workbookOf(parts));
+        QVERIFY(std::holds_alternative<XLSX::Failure>(result));
+        QCOMPARE(std::get<XLSX::Failure>(result), XLSX::Failure::notWorkbook());
     }
 
     void nothingToAddKeepsBytes()
