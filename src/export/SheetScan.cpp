@@ -96,22 +96,21 @@ SheetScan::SheetScan(const QStringList &shared)
     : m_shared(shared)
 { }
 
-bool SheetScan::scan(const QByteArray &sheet)
+bool SheetScan::scan(const QByteArray &sheet, Reading reading)
 {
-    if (!readSheet(sheet))
+    m_reading = reading;
+    m_secondPass = false;
+    if (!read(sheet))
         return false;
     // The ISBN column is known when the first row ends. Cells before that
     // row, or a later row numbered like it that changes the header, call
     // for a second pass that knows the column from the start.
     const std::optional<std::int64_t> column = isbnColumn();
     if (m_cellBeforeKeyColumn || column != m_keyColumn) {
-        m_keyColumn = column;
-        m_keyColumnKnown = true;
-        if (!readSheet(sheet))
-            return false;
+        m_secondPass = true;
+        m_secondPassColumn = column;
+        return read(sheet);
     }
-    if (m_sheetDataCharacters)
-        m_sheetDataEnd = byteOffset(sheet, *m_sheetDataCharacters, m_singleByteEncoding);
     return true;
 }
 
@@ -124,70 +123,112 @@ std::optional<std::int64_t> SheetScan::isbnColumn() const
     return std::nullopt;
 }
 
-bool SheetScan::readSheet(const QByteArray &sheet)
+bool SheetScan::read(const QByteArray &sheet)
+{
+    if (m_reading == Reading::plainFirst) {
+        reset();
+        m_readPlainly = readPlainSheet(sheet);
+        if (m_readPlainly)
+            return true;
+    }
+    reset();
+    return readSheet(sheet);
+}
+
+void SheetScan::reset()
 {
     m_header.clear();
     m_keys.clear();
     m_keyedShared.clear();
+    m_keyColumn = m_secondPass ? m_secondPassColumn : std::nullopt;
+    m_keyColumnKnown = m_secondPass;
+    m_cellBeforeKeyColumn = false;
     m_lastRow = m_lastColumn = m_rowNumber = 0;
     m_firstRow.reset();
-    m_sheetDataCharacters.reset();
+    m_sheetDataEnd.reset();
     m_inCell = m_inValue = m_inInline = false;
+}
 
+bool SheetScan::readSheet(const QByteArray &sheet)
+{
+    std::optional<qint64> sheetDataCharacters;
+    bool singleByteEncoding = false;
     PartReader reader(sheet);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartDocument: {
             const QStringView encoding = reader.documentEncoding();
-            m_singleByteEncoding =
+            singleByteEncoding =
                 !encoding.isEmpty() && encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0;
             break;
         }
         case QXmlStreamReader::StartElement: {
             const QStringView name = reader.name();
-            if (name == u"row") {
-                if (!startRow(reader.attributes()))
+            if (name == u"row" || name == u"c") {
+                const QXmlStreamAttributes attributes = reader.attributes();
+                if (!elementStarts(name, attributes.value(QStringLiteral("r")),
+                                   attributes.value(QStringLiteral("t"))))
                     return false;
-            } else if (name == u"c") {
-                startCell(reader.attributes());
-            } else if (name == u"v") {
-                m_inValue = m_inCell && m_wanted;
-            } else if (name == u"t") {
-                m_inInline = m_inCell && m_wanted;
+            } else {
+                elementStarts(name, {}, {});
             }
             break;
         }
         case QXmlStreamReader::Characters:
-            if (m_inValue)
-                m_value += reader.text();
-            else if (m_inInline)
-                m_inline += reader.text();
+            characters(reader.text());
             break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = reader.name();
-            if (name == u"v")
-                m_inValue = false;
-            else if (name == u"t")
-                m_inInline = false;
-            else if (name == u"c")
-                endCell();
-            else if (name == u"row")
-                endRow();
-            else if (name == u"sheetData" && reader.qualifiedName() == u"sheetData"
-                     && !m_sheetDataCharacters)
-                m_sheetDataCharacters = reader.characterOffset();
+        case QXmlStreamReader::EndElement:
+            elementEnds(reader.name());
+            if (!sheetDataCharacters && reader.qualifiedName() == u"sheetData")
+                sheetDataCharacters = reader.characterOffset();
             break;
-        }
         default:
             break;
         }
     }
-    return !reader.hasError();
+    if (reader.hasError())
+        return false;
+    if (sheetDataCharacters)
+        m_sheetDataEnd = byteOffset(sheet, *sheetDataCharacters, singleByteEncoding);
+    return true;
 }
 
-bool SheetScan::startRow(const QXmlStreamAttributes &attributes)
+bool SheetScan::elementStarts(QStringView localName, QStringView r, QStringView t)
 {
-    if (const auto number = decimal(attributes.value(QStringLiteral("r")))) {
+    if (localName == u"row")
+        return startRow(r);
+    if (localName == u"c")
+        startCell(r, t);
+    else if (localName == u"v")
+        m_inValue = m_inCell && m_wanted;
+    else if (localName == u"t")
+        m_inInline = m_inCell && m_wanted;
+    return true;
+}
+
+void SheetScan::elementEnds(QStringView localName)
+{
+    if (localName == u"v")
+        m_inValue = false;
+    else if (localName == u"t")
+        m_inInline = false;
+    else if (localName == u"c")
+        endCell();
+    else if (localName == u"row")
+        endRow();
+}
+
+void SheetScan::characters(QStringView text)
+{
+    if (m_inValue)
+        m_value += text;
+    else if (m_inInline)
+        m_inline += text;
+}
+
+bool SheetScan::startRow(QStringView r)
+{
+    if (const auto number = decimal(r)) {
         m_rowNumber = *number;
     } else if (__builtin_add_overflow(m_rowNumber, 1, &m_rowNumber)) {
         return false;
@@ -211,12 +252,11 @@ bool SheetScan::inHeaderRow() const
     return m_firstRow && *m_firstRow == m_rowNumber;
 }
 
-void SheetScan::startCell(const QXmlStreamAttributes &attributes)
+void SheetScan::startCell(QStringView r, QStringView type)
 {
     m_inCell = true;
-    m_column = columnIndex(attributes.value(QStringLiteral("r")));
+    m_column = columnIndex(r);
     m_lastColumn = std::max(m_lastColumn, m_column);
-    const QStringView type = attributes.value(QStringLiteral("t"));
     m_type = type == u"s" ? Type::shared : type == u"inlineStr" ? Type::inlineText : Type::value;
     m_value.clear();
     m_inline.clear();

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QXmlStreamAttributes>
+#include <QStringView>
 
 #include <cstdint>
 #include <map>
@@ -34,8 +34,13 @@ class SheetScan
 public:
     explicit SheetScan(const QStringList &shared);
 
+    // How the sheet is read: an ordinary sheet straight from its bytes (with
+    // the full XML parser for anything out of the ordinary), or always with
+    // the XML parser. Both give the same results.
+    enum class Reading { plainFirst, parserOnly };
+
     // False when the sheet does not parse, or numbers its rows beyond 64 bits.
-    bool scan(const QByteArray &sheet);
+    bool scan(const QByteArray &sheet, Reading reading = Reading::plainFirst);
 
     // Header texts in headerForm(), by zero-based column.
     const std::map<std::int64_t, QString> &header() const { return m_header; }
@@ -48,14 +53,28 @@ public:
     // The byte offset just past the end of the first sheetData element (its
     // end tag, or the "/>" of an empty one) as the parser saw it.
     std::optional<qsizetype> sheetDataEnd() const { return m_sheetDataEnd; }
+    // Whether the sheet was read straight from its bytes, without the parser.
+    bool readPlainly() const { return m_readPlainly; }
 
 private:
+    friend class PlainSheetReader;
     enum class Type { value, shared, inlineText };
 
+    bool read(const QByteArray &sheet);
+    void reset();
+    // With the XML parser.
     bool readSheet(const QByteArray &sheet);
-    bool startRow(const QXmlStreamAttributes &attributes);
+    // Straight from the bytes; false when the sheet is not an ordinary one
+    // that this reader handles exactly as the parser does (the parser then
+    // reads it and decides).
+    bool readPlainSheet(const QByteArray &sheet);
+    bool elementStarts(QStringView localName, QStringView r, QStringView t);
+    void elementEnds(QStringView localName);
+    bool wantsCharacters() const { return m_inValue || m_inInline; }
+    void characters(QStringView text);
+    bool startRow(QStringView r);
     void endRow();
-    void startCell(const QXmlStreamAttributes &attributes);
+    void startCell(QStringView r, QStringView type);
     void endCell();
     bool inHeaderRow() const;
     std::optional<qsizetype> sharedIndex() const;
@@ -71,13 +90,15 @@ private:
     std::optional<std::int64_t> m_keyColumn;
     bool m_keyColumnKnown = false;
     bool m_cellBeforeKeyColumn = false;
+    Reading m_reading = Reading::plainFirst;
+    bool m_secondPass = false;
+    std::optional<std::int64_t> m_secondPassColumn;
     std::int64_t m_lastRow = 0;
     std::int64_t m_lastColumn = 0;
     std::int64_t m_rowNumber = 0;
     std::optional<std::int64_t> m_firstRow;
-    std::optional<qint64> m_sheetDataCharacters;
     std::optional<qsizetype> m_sheetDataEnd;
-    bool m_singleByteEncoding = false;
+    bool m_readPlainly = false;
 
     std::int64_t m_column = 0;
     Type m_type = Type::value;

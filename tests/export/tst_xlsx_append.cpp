@@ -1,3 +1,4 @@
+#include "export/SheetScan.h"
 #include "export/XLSXAppender.h"
 #include "export/XLSXWriter.h"
 #include "export/ZipFile.h"
@@ -615,6 +616,86 @@ for ws in wb.worksheets:
         const auto result = XLSX::append({book("T", "1")}, file);
         QVERIFY(std::holds_alternative<XLSX::Failure>(result));
         QCOMPARE(int(std::get<XLSX::Failure>(result).kind()), kind);
+    }
+
+    // Ordinary sheets are read straight from their bytes, anything else by
+    // the XML parser; the two readings must agree on every sheet.
+    void plainReadingAgreesWithParser_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<bool>("plain");
+        const QByteArray header = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                                  "t=\"inlineStr\"><is><t>ISBN</t></is></c></row>";
+        const auto sheet = [&](const QByteArray &rows, const QByteArray &prolog = {}) {
+            return prolog + "<worksheet xmlns=\"m\"><dimension ref=\"A1\"/><sheetData>" + header
+                + rows + "</sheetData></worksheet>";
+        };
+        const auto row = [](const QByteArray &cells) { return "<row r=\"2\">" + cells + "</row>"; };
+        const QByteArray isbn = "<c r=\"B2\" t=\"inlineStr\"><is><t>978-0-306-40615-7</t></is></c>";
+        QTest::newRow("ordinary") << sheet(row(isbn)) << true;
+        QTest::newRow("declaration, BOM, comments")
+            << sheet(row(isbn),
+                     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" "
+                     "standalone='yes'?>\r\n<!-- a - b -->")
+                + "\n<!---->"
+            << true;
+        QTest::newRow("references and line ends in keys")
+            << sheet(row("<c r=\"B2\"><v>&#x39;7&#56;0306&amp;40615\r\n7</v></c>")) << true;
+        QTest::newRow("shared, number and string cells")
+            << sheet(row("<c r='B2' t='s'><v> 0 </v></c>")
+                     + "<row><c r=\"B9\" t=\"str\"><v>12</v>"
+                       "</c><c r=\"ZZ9\"><v>3</v></c></row>")
+            << true;
+        QTest::newRow("prefixes") << QByteArray("<x:worksheet xmlns:x=\"m\"><x:sheetData>") + header
+                + row(isbn) + "</x:sheetData></x:worksheet>"
+                                  << true;
+        QTest::newRow("empty sheetData")
+            << QByteArray("<worksheet><sheetData /></worksheet>") << true;
+        QTest::newRow("row numbers to the limit")
+            << sheet("<row r=\"9223372036854775807\"/><row/>") << false;
+        QTest::newRow("tab in a reference") << sheet(row("<c r=\"B2\t\"><v>1</v></c>")) << false;
+        QTest::newRow("entity in a type")
+            << sheet(row("<c r=\"B2\" t=\"&#115;\"><v>0</v></c>")) << false;
+        QTest::newRow("CDATA") << sheet(row("<c r=\"B2\"><v><![CDATA[1]]></v></c>")) << false;
+        QTest::newRow("DTD entity") << sheet(row("<c r=\"B2\"><v>&e;</v></c>"),
+                                             "<!DOCTYPE worksheet [<!ENTITY e \"978\">]>")
+                                    << false;
+        QTest::newRow("instruction") << sheet(row("<?pi x?>" + isbn)) << false;
+        QTest::newRow("Latin-1 declared")
+            << sheet(row(isbn), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") << false;
+        QTest::newRow("name beyond ASCII") << sheet(row("<\xC3\xA9/>" + isbn)) << false;
+        QTest::newRow("mismatched end")
+            << sheet(row(isbn)).replace("</sheetData>", "</sheetdata>") << false;
+        QTest::newRow("duplicate attribute")
+            << sheet(row("<c r=\"B2\" r=\"B2\"><v>1</v></c>")) << false;
+        QTest::newRow("unknown entity") << sheet(row("<c r=\"B2\"><v>&nbsp;</v></c>")) << false;
+        QTest::newRow("control character") << sheet(row("<c r=\"B2\"><v>1\x01</v></c>")) << false;
+        QTest::newRow("]]> in text") << sheet(row("<c r=\"B2\"><v>]]></v></c>")) << false;
+        QTest::newRow("double hyphen in comment") << sheet(row("<!-- a -- b -->")) << false;
+        QTest::newRow("text after the root") << sheet(row(isbn)) + "x" << false;
+        QTest::newRow("cut short") << sheet(row(isbn)).chopped(3) << false;
+        QTest::newRow("less-than in attribute") << sheet(row("<c r=\"<\"/>")) << false;
+        QTest::newRow("missing space between attributes")
+            << sheet(row("<c r=\"B2\"t=\"s\"><v>0</v></c>")) << false;
+    }
+
+    void plainReadingAgreesWithParser()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(bool, plain);
+        const QStringList shared {"Title"};
+        XLSX::SheetScan fast(shared);
+        XLSX::SheetScan parser(shared);
+        const bool fastRead = fast.scan(sheet);
+        QCOMPARE(fastRead, parser.scan(sheet, XLSX::SheetScan::Reading::parserOnly));
+        QCOMPARE(fast.readPlainly(), plain);
+        QCOMPARE(fast.header(), parser.header());
+        QCOMPARE(fast.isbnKeys(), parser.isbnKeys());
+        QCOMPARE(fast.lastRow(), parser.lastRow());
+        QCOMPARE(fast.lastColumn(), parser.lastColumn());
+        QCOMPARE(fast.sheetDataEnd(), parser.sheetDataEnd());
+        if (plain)
+            QVERIFY(fastRead);
     }
 
     void failureTexts()
