@@ -40,13 +40,18 @@ BookMetadata sampleBook(int i)
     return book;
 }
 
-QList<BookMetadata> sampleBooks(int first, int count)
+QList<BookMetadata> booksOf(BookMetadata (*make)(int), int first, int count)
 {
     QList<BookMetadata> books;
     books.reserve(count);
     for (int i = first; i < first + count; ++i)
-        books.append(sampleBook(i));
+        books.append(make(i));
     return books;
+}
+
+QList<BookMetadata> sampleBooks(int first, int count)
+{
+    return booksOf(sampleBook, first, count);
 }
 
 // Peak resident memory (VmHWM) in bytes, after resetting it when asked.
@@ -76,15 +81,6 @@ BookMetadata leanBook(int i)
     book.isbn = QStringLiteral("978%1").arg(i, 10, 10, QLatin1Char('0'));
     book.publicationYear = 1950 + i % 70;
     return book;
-}
-
-QList<BookMetadata> leanBooks(int first, int count)
-{
-    QList<BookMetadata> books;
-    books.reserve(count);
-    for (int i = first; i < first + count; ++i)
-        books.append(leanBook(i));
-    return books;
 }
 
 qint64 memberSize(const QByteArray &workbook, const QString &name)
@@ -151,11 +147,11 @@ BENCHMARK(writeCSV)->Arg(largeFile)->Unit(benchmark::kMillisecond);
 
 // Adding 100 books (50 already there) to a workbook of n books, made by
 // `make`; the openpyxl anchor runs once when `anchor` is set.
-void appendToWorkbook(benchmark::State &state, QList<BookMetadata> (*make)(int, int), bool anchor)
+void appendToWorkbook(benchmark::State &state, BookMetadata (*make)(int), bool anchor)
 {
     const int n = int(state.range(0));
-    const QByteArray workbook = XLSX::exportBooks(make(0, n));
-    const QList<BookMetadata> books = make(n - fewBooks / 2, fewBooks);
+    const QByteArray workbook = XLSX::exportBooks(booksOf(make, 0, n));
+    const QList<BookMetadata> books = booksOf(make, n - fewBooks / 2, fewBooks);
     qint64 peak = 0;
     QElapsedTimer timer;
     timer.start();
@@ -183,12 +179,12 @@ void appendToWorkbook(benchmark::State &state, QList<BookMetadata> (*make)(int, 
     state.counters["peakExtraMB"] = double(peak) / 1e6;
     state.counters["peakPerSheetByte"] = sheetBytes ? double(peak) / double(sheetBytes) : 0;
 }
-BENCHMARK_CAPTURE(appendToWorkbook, typicalBooks, sampleBooks, true)
+BENCHMARK_CAPTURE(appendToWorkbook, typicalBooks, sampleBook, true)
     ->Arg(largeFile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 // Linear growth: items per second stays flat from a thousand rows to a million.
-BENCHMARK_CAPTURE(appendToWorkbook, leanBooks, leanBooks, false)
+BENCHMARK_CAPTURE(appendToWorkbook, leanBooks, leanBook, false)
     ->Arg(1'000)
     ->Arg(10'000)
     ->Arg(largeFile)

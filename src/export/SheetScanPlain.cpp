@@ -177,15 +177,10 @@ private:
         if (!skipSpaces() || !startsWith(name))
             return false;
         m_i += name.size();
-        skipSpaces();
-        if (at(m_i) != '=')
+        const Byte quote = openingQuote();
+        if (!quote)
             return false;
-        ++m_i;
-        skipSpaces();
-        const Byte quote = at(m_i);
-        if (quote != '"' && quote != '\'')
-            return false;
-        const qsizetype start = ++m_i;
+        const qsizetype start = m_i;
         while (m_i < m_n && m_p[m_i] != quote && m_p[m_i] != '?')
             ++m_i;
         if (at(m_i) != quote)
@@ -193,6 +188,22 @@ private:
         value = QByteArrayView(m_p + start, m_i - start);
         ++m_i;
         return true;
+    }
+
+    // '=' with optional blanks around it, then a quote, which is passed and
+    // returned; 0 when they are not there.
+    Byte openingQuote()
+    {
+        skipSpaces();
+        if (at(m_i) != '=')
+            return 0;
+        ++m_i;
+        skipSpaces();
+        const Byte quote = at(m_i);
+        if (quote != '"' && quote != '\'')
+            return 0;
+        ++m_i;
+        return quote;
     }
 
     // An ASCII name with at most one colon, neither first nor last.
@@ -308,15 +319,10 @@ private:
     // its references sound. `plain`: no reference and no blank but spaces.
     bool attributeValue(QByteArrayView &value, bool &plain)
     {
-        skipSpaces();
-        if (at(m_i) != '=')
+        const Byte quote = openingQuote();
+        if (!quote)
             return false;
-        ++m_i;
-        skipSpaces();
-        const Byte quote = at(m_i);
-        if (quote != '"' && quote != '\'')
-            return false;
-        const qsizetype start = ++m_i;
+        const qsizetype start = m_i;
         while (m_i < m_n && m_p[m_i] != quote) {
             const Byte c = m_p[m_i];
             if (c == '<')

@@ -146,18 +146,24 @@ QByteArray Writer::finish()
     return std::exchange(m_out, QByteArray());
 }
 
+// The fields a local header and a directory entry share, in their order.
+void Writer::putFields(QByteArray &out, const Header &header)
+{
+    put16(out, header.flags);
+    put16(out, header.method);
+    put16(out, header.time);
+    put16(out, header.date);
+    put32(out, header.crc);
+    put32(out, header.compressedSize);
+    put32(out, header.uncompressedSize);
+}
+
 qsizetype Writer::beginMember(const QByteArray &name, const Header &header)
 {
     const qsizetype local = m_out.size();
     put32(m_out, localSignature);
     put16(m_out, 20);
-    put16(m_out, header.flags);
-    put16(m_out, header.method);
-    put16(m_out, header.time);
-    put16(m_out, header.date);
-    put32(m_out, header.crc);
-    put32(m_out, header.compressedSize);
-    put32(m_out, header.uncompressedSize);
+    putFields(m_out, header);
     put16(m_out, std::uint32_t(name.size()));
     put16(m_out, 0);
     m_out.append(name);
@@ -178,13 +184,7 @@ void Writer::addToDirectory(const QByteArray &name, const Header &header, qsizet
     put32(m_directory, centralSignature);
     put16(m_directory, 20);
     put16(m_directory, 20);
-    put16(m_directory, header.flags);
-    put16(m_directory, header.method);
-    put16(m_directory, header.time);
-    put16(m_directory, header.date);
-    put32(m_directory, header.crc);
-    put32(m_directory, header.compressedSize);
-    put32(m_directory, header.uncompressedSize);
+    putFields(m_directory, header);
     put16(m_directory, std::uint32_t(name.size()));
     put16(m_directory, 0); // extra field length
     put16(m_directory, 0); // comment length

@@ -40,6 +40,7 @@ private:
         std::uint32_t compressedSize = 0;
         std::uint32_t uncompressedSize = 0;
     };
+    static void putFields(QByteArray &out, const Header &header);
     qsizetype beginMember(const QByteArray &name, const Header &header);
     void patchHeader(qsizetype localOffset, const Header &header);
     void addToDirectory(const QByteArray &name, const Header &header, qsizetype localOffset);
