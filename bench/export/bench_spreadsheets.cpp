@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int largeFile = 100'000;
@@ -55,9 +57,12 @@ QList<BookMetadata> sampleBooks(int first, int count)
 }
 
 // Peak resident memory (VmHWM) in bytes, after resetting it when asked.
+// Freed heap memory is given back first: left resident, it would be reused
+// unseen and hide what the work allocates.
 qint64 peakResident(bool reset)
 {
     if (reset) {
+        malloc_trim(0);
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");

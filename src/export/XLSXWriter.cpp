@@ -39,8 +39,7 @@ Row headerCells()
 char *reserveAtEnd(QByteArray &out, qsizetype extra)
 {
     const qsizetype size = out.size();
-    if (out.capacity() - size < extra)
-        out.reserve(std::max(out.capacity() * 2, size + extra));
+    ZipFile::makeRoom(out, extra);
     out.resize(size + extra);
     return out.data() + size;
 }

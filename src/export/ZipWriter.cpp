@@ -74,8 +74,9 @@ private:
             m_stream.next_out = m_buffer.data();
             m_stream.avail_out = uInt(m_buffer.size());
             ::deflate(&m_stream, flush);
-            m_out.append(reinterpret_cast<const char *>(m_buffer.data()),
-                         qsizetype(m_buffer.size() - m_stream.avail_out));
+            const auto produced = qsizetype(m_buffer.size() - m_stream.avail_out);
+            makeRoom(m_out, produced);
+            m_out.append(reinterpret_cast<const char *>(m_buffer.data()), produced);
         } while (m_stream.avail_out == 0);
     }
 
@@ -88,6 +89,12 @@ private:
 
 } // namespace
 
+void makeRoom(QByteArray &out, qsizetype extra)
+{
+    if (out.capacity() - out.size() < extra)
+        out.reserve(std::max(out.capacity() * 2, out.size() + extra));
+}
+
 void Writer::add(const Entry &entry)
 {
     const QByteArray name = entry.name.toUtf8();
@@ -99,6 +106,7 @@ void Writer::add(const Entry &entry)
                          std::uint32_t(entry.stored.size()),
                          entry.uncompressedSize};
     const qsizetype local = beginMember(name, header);
+    makeRoom(m_out, entry.stored.size());
     m_out.append(entry.stored);
     addToDirectory(name, header, local);
 }
@@ -122,7 +130,10 @@ void Writer::add(const QString &name, DOSDateTime stamp, const Producer &produce
     if (m_out.size() - start >= size) {
         m_out.truncate(start);
         header.method = 0;
-        produce([this](QByteArrayView piece) { m_out.append(piece); });
+        produce([this](QByteArrayView piece) {
+            makeRoom(m_out, piece.size());
+            m_out.append(piece);
+        });
     }
     header.compressedSize = std::uint32_t(m_out.size() - start);
     patchHeader(local, header);

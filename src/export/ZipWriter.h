@@ -10,6 +10,11 @@
 
 namespace ZipFile {
 
+// Makes room for `extra` more bytes at the end of out, growing its capacity
+// geometrically in place: QByteArray's own growth on append allocates anew
+// and copies, which holds a large archive twice for a moment.
+void makeRoom(QByteArray &out, qsizetype extra);
+
 // Builds an archive in memory member by member. A new member's bytes are
 // compressed as they arrive, so no member is ever held whole uncompressed.
 class Writer
