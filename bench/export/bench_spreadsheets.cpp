@@ -116,15 +116,17 @@ void writeWorkbook(benchmark::State &state)
     const QList<BookMetadata> books = sampleBooks(0, int(state.range(0)));
     qint64 peak = 0;
     qint64 fileBytes = 0;
-    QElapsedTimer timer;
-    timer.start();
+    qint64 nanoseconds = 0;
     for (auto _ : state) {
         const qint64 before = peakResident(true);
+        QElapsedTimer timer;
+        timer.start();
         const QByteArray workbook = XLSX::exportBooks(books);
+        nanoseconds += timer.nsecsElapsed();
         peak = std::max(peak, peakResident(false) - before);
         fileBytes = workbook.size();
     }
-    const double ours = double(timer.nsecsElapsed()) / 1e9 / double(state.iterations());
+    const double ours = double(nanoseconds) / 1e9 / double(state.iterations());
     QTemporaryDir dir;
     compare(state, ours,
             Anchors::libxlsxwriterSeconds(books, dir.filePath(QStringLiteral("anchor.xlsx"))));
@@ -158,15 +160,17 @@ void appendToWorkbook(benchmark::State &state, BookMetadata (*make)(int), bool a
     const QByteArray workbook = XLSX::exportBooks(booksOf(make, 0, n));
     const QList<BookMetadata> books = booksOf(make, n - fewBooks / 2, fewBooks);
     qint64 peak = 0;
-    QElapsedTimer timer;
-    timer.start();
+    qint64 nanoseconds = 0;
     for (auto _ : state) {
         const qint64 before = peakResident(true);
+        QElapsedTimer timer;
+        timer.start();
         auto result = XLSX::append(books, workbook);
+        nanoseconds += timer.nsecsElapsed();
         peak = std::max(peak, peakResident(false) - before);
         benchmark::DoNotOptimize(result);
     }
-    const double ours = double(timer.nsecsElapsed()) / 1e9 / double(state.iterations());
+    const double ours = double(nanoseconds) / 1e9 / double(state.iterations());
     if (anchor) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("books.xlsx"));
