@@ -219,16 +219,20 @@ private:
         return colons == 0 || (colons == 1 && out.front() != ':' && out.back() != ':');
     }
 
+    // The local names the scan looks at, as the parser reports them.
     static QStringView known(QByteArrayView localName)
     {
-        if (localName == "row")
+        if (localName.size() == 1) {
+            if (localName[0] == 'c')
+                return u"c";
+            if (localName[0] == 'v')
+                return u"v";
+            if (localName[0] == 't')
+                return u"t";
+        } else if (localName.size() == 3 && localName[0] == 'r' && localName[1] == 'o'
+                   && localName[2] == 'w') {
             return u"row";
-        if (localName == "c")
-            return u"c";
-        if (localName == "v")
-            return u"v";
-        if (localName == "t")
-            return u"t";
+        }
         return {};
     }
 
@@ -268,7 +272,7 @@ private:
         QByteArrayView qualified;
         if (!name(qualified))
             return false;
-        std::array<QByteArrayView, 32> names;
+        std::array<QByteArrayView, 16> names;
         std::size_t count = 0;
         QByteArrayView r;
         QByteArrayView t;
@@ -298,12 +302,11 @@ private:
             }
             names[count++] = attribute;
             // Values the parser would normalise are left to it.
-            if ((attribute == "r" || attribute == "t") && !plain)
-                return false;
-            if (attribute == "r")
-                r = value;
-            else if (attribute == "t")
-                t = value;
+            if (attribute.size() == 1 && (attribute[0] == 'r' || attribute[0] == 't')) {
+                if (!plain)
+                    return false;
+                (attribute[0] == 'r' ? r : t) = value;
+            }
         }
         const QStringView local = known(localOf(qualified));
         if (!local.isEmpty() && !m_scan.elementStarts(local, Wide(r).view(), Wide(t).view()))

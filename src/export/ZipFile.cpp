@@ -2,6 +2,7 @@
 
 #include "export/UTF8Text.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -93,12 +94,27 @@ std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p, qint64 &unc
     return entry;
 }
 
+// A large member is inflated into fresh memory, one page fault per page
+// touched; asking for huge pages spares most of them (a fifth of the time of
+// an append to a large workbook went to page faults).
+void preferHugePages(QByteArray &buffer)
+{
+    constexpr quintptr hugePage = 2 << 20;
+    if (buffer.size() < qsizetype(4 * hugePage))
+        return;
+    const auto start = reinterpret_cast<quintptr>(buffer.data());
+    const quintptr begin = (start + hugePage - 1) & ~(hugePage - 1);
+    const quintptr end = (start + quintptr(buffer.size())) & ~(hugePage - 1);
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 std::optional<QByteArray> inflated(const QByteArray &stored, std::uint32_t size)
 {
     if (size > largestInflatedSize
         || qint64(size) > deflateRatioBound * stored.size() + deflateSlack)
         return std::nullopt;
     QByteArray out(qsizetype(size), Qt::Uninitialized);
+    preferHugePages(out);
     z_stream stream {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return std::nullopt;

@@ -125,7 +125,8 @@ void Writer::add(const QString &name, DOSDateTime stamp, const Producer &produce
         header.crc = deflater.crc();
         size = deflater.size();
     }
-    // Sizes past 32 bits wrap, as the archive format without ZIP64 must.
+    // Without ZIP64 a size has 32 bits, as the whole-member writer always
+    // had; a sheet of 4 GB (some three million typical rows) is beyond reach.
     header.uncompressedSize = std::uint32_t(size);
     if (m_out.size() - start >= size) {
         m_out.truncate(start);
