@@ -97,6 +97,24 @@ qint64 memberSize(const QByteArray &workbook, const QString &name)
     return 0;
 }
 
+// Mean seconds per iteration of the work alone, and the largest rise of
+// resident memory during one.
+template<typename Work>
+std::pair<double, qint64> measured(benchmark::State &state, Work work)
+{
+    qint64 nanoseconds = 0;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        const qint64 before = peakResident(true);
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        nanoseconds += timer.nsecsElapsed();
+        peak = std::max(peak, peakResident(false) - before);
+    }
+    return {double(nanoseconds) / 1e9 / double(state.iterations()), peak};
+}
+
 // Our mean time per iteration set beside the anchor's, as their ratio.
 void compare(benchmark::State &state, double ourSeconds, std::optional<double> anchorSeconds)
 {
@@ -114,19 +132,8 @@ void compare(benchmark::State &state, double ourSeconds, std::optional<double> a
 void writeWorkbook(benchmark::State &state)
 {
     const QList<BookMetadata> books = sampleBooks(0, int(state.range(0)));
-    qint64 peak = 0;
     qint64 fileBytes = 0;
-    qint64 nanoseconds = 0;
-    for (auto _ : state) {
-        const qint64 before = peakResident(true);
-        QElapsedTimer timer;
-        timer.start();
-        const QByteArray workbook = XLSX::exportBooks(books);
-        nanoseconds += timer.nsecsElapsed();
-        peak = std::max(peak, peakResident(false) - before);
-        fileBytes = workbook.size();
-    }
-    const double ours = double(nanoseconds) / 1e9 / double(state.iterations());
+    const auto [ours, peak] = measured(state, [&] { fileBytes = XLSX::exportBooks(books).size(); });
     QTemporaryDir dir;
     compare(state, ours,
             Anchors::libxlsxwriterSeconds(books, dir.filePath(QStringLiteral("anchor.xlsx"))));
@@ -159,18 +166,8 @@ void appendToWorkbook(benchmark::State &state, BookMetadata (*make)(int), bool a
     const int n = int(state.range(0));
     const QByteArray workbook = XLSX::exportBooks(booksOf(make, 0, n));
     const QList<BookMetadata> books = booksOf(make, n - fewBooks / 2, fewBooks);
-    qint64 peak = 0;
-    qint64 nanoseconds = 0;
-    for (auto _ : state) {
-        const qint64 before = peakResident(true);
-        QElapsedTimer timer;
-        timer.start();
-        auto result = XLSX::append(books, workbook);
-        nanoseconds += timer.nsecsElapsed();
-        peak = std::max(peak, peakResident(false) - before);
-        benchmark::DoNotOptimize(result);
-    }
-    const double ours = double(nanoseconds) / 1e9 / double(state.iterations());
+    const auto [ours, peak] =
+        measured(state, [&] { benchmark::DoNotOptimize(XLSX::append(books, workbook)); });
     if (anchor) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("books.xlsx"));
