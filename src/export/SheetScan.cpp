@@ -5,6 +5,8 @@
 #include "export/XMLPartReader.h"
 #include "model/Blanks.h"
 
+#include <cstring>
+
 namespace XLSX {
 namespace {
 
@@ -50,13 +52,24 @@ std::optional<std::int64_t> decimal(QStringView text)
     return value;
 }
 
-bool isValidUTF8(const QByteArray &bytes)
+bool isValidUTF8(const QByteArray &bytes, bool *plainCharacters)
 {
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    constexpr std::uint64_t spaces = 0x2020202020202020ULL;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype n = bytes.size();
+    bool plain = true;
     for (qsizetype i = 0; i < n;) {
+        // Eight ASCII bytes at or above U+0020 at a time: the bulk of a sheet.
+        std::uint64_t word = 0;
+        while (n - i >= 8 && (std::memcpy(&word, p + i, 8), (word & highBits) == 0)
+               && ((word - spaces) & ~word & highBits) == 0)
+            i += 8;
+        if (i == n)
+            break;
         const unsigned char lead = p[i];
         if (lead < 0x80) {
+            plain = plain && (lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r');
             ++i;
             continue;
         }
@@ -82,8 +95,12 @@ bool isValidUTF8(const QByteArray &bytes)
             if (p[i + k] < 0x80 || p[i + k] > 0xBF)
                 return false;
         }
+        // U+FFFE and U+FFFF are no XML characters.
+        plain = plain && !(lead == 0xEF && p[i + 1] == 0xBF && p[i + 2] >= 0xBE);
         i += length;
     }
+    if (plainCharacters)
+        *plainCharacters = plain;
     return true;
 }
 
@@ -100,6 +117,8 @@ bool SheetScan::scan(const QByteArray &sheet, Reading reading)
 {
     m_reading = reading;
     m_secondPass = false;
+    if (!isValidUTF8(sheet, &m_plainCharacters))
+        return false;
     if (!read(sheet))
         return false;
     // The ISBN column is known when the first row ends. Cells before that

@@ -15,7 +15,9 @@ namespace XLSX {
 
 // Strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF),
 // checked without building a second, twice as large copy of the sheet.
-bool isValidUTF8(const QByteArray &bytes);
+// plainCharacters, when given, tells whether the text also avoids what XML
+// forbids (controls but tab and line ends, U+FFFE, U+FFFF).
+bool isValidUTF8(const QByteArray &bytes, bool *plainCharacters = nullptr);
 
 // An optional sign and ASCII digits only; nullopt for anything else or a
 // value beyond 64 bits.
@@ -39,7 +41,8 @@ public:
     // the XML parser. Both give the same results.
     enum class Reading { plainFirst, parserOnly };
 
-    // False when the sheet does not parse, or numbers its rows beyond 64 bits.
+    // False when the sheet is not strict UTF-8, does not parse, or numbers its
+    // rows beyond 64 bits.
     bool scan(const QByteArray &sheet, Reading reading = Reading::plainFirst);
 
     // Header texts in headerForm(), by zero-based column.
@@ -99,6 +102,7 @@ private:
     std::optional<std::int64_t> m_firstRow;
     std::optional<qsizetype> m_sheetDataEnd;
     bool m_readPlainly = false;
+    bool m_plainCharacters = false;
 
     std::int64_t m_column = 0;
     Type m_type = Type::value;

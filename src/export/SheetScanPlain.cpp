@@ -38,21 +38,6 @@ bool isXMLCharacter(char32_t c)
         || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Controls other than tab and line ends, U+FFFE and U+FFFF: left to the parser.
-bool hasUnusualCharacters(const QByteArray &bytes)
-{
-    const auto *p = reinterpret_cast<const Byte *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const Byte c = p[i];
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return true;
-        if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF))
-            return true;
-    }
-    return false;
-}
-
 // A short attribute value as UTF-16 without allocating.
 class Wide
 {
@@ -473,9 +458,8 @@ private:
 
 bool SheetScan::readPlainSheet(const QByteArray &sheet)
 {
-    if (hasUnusualCharacters(sheet))
-        return false;
-    return PlainSheetReader(sheet, *this).read();
+    // Characters XML forbids are left to the parser.
+    return m_plainCharacters && PlainSheetReader(sheet, *this).read();
 }
 
 } // namespace XLSX

@@ -307,7 +307,7 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books,
     if (!sheetEntry)
         return Failure::notWorkbook();
     const std::optional<QByteArray> sheet = budget.contents(*sheetEntry);
-    if (!sheet || !isValidUTF8(*sheet))
+    if (!sheet)
         return Failure::notWorkbook();
 
     QStringList shared;

@@ -670,6 +670,8 @@ for ws in wb.worksheets:
             << sheet(row("<c r=\"B2\" r=\"B2\"><v>1</v></c>")) << false;
         QTest::newRow("unknown entity") << sheet(row("<c r=\"B2\"><v>&nbsp;</v></c>")) << false;
         QTest::newRow("control character") << sheet(row("<c r=\"B2\"><v>1\x01</v></c>")) << false;
+        QTest::newRow("U+FFFF in text")
+            << sheet(row("<c r=\"B2\"><v>1\xEF\xBF\xBF</v></c>")) << false;
         QTest::newRow("]]> in text") << sheet(row("<c r=\"B2\"><v>]]></v></c>")) << false;
         QTest::newRow("double hyphen in comment") << sheet(row("<!-- a -- b -->")) << false;
         QTest::newRow("text after the root") << sheet(row(isbn)) + "x" << false;
