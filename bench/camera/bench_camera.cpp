@@ -1,7 +1,7 @@
 #include "FrameFixtures.h"
-#include "camera/FrameReader.h"
 #include "camera/AllocatorTuning.h"
 #include "camera/BarcodeReader.h"
+#include "camera/FrameReader.h"
 #include "camera/SmileDetector.h"
 #include "camera/ZBarScanner.h"
 
@@ -59,8 +59,8 @@ QImage degraded(const QImage &frame, FrameSet set)
     case FrameSet::Turned10:
     case FrameSet::Turned20: {
         const double degrees = set == FrameSet::Turned10 ? 10 : 20;
-        const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(in.cols / 2.0f, in.rows / 2.0f),
-                                                     degrees, 1.0);
+        const cv::Mat turn =
+            cv::getRotationMatrix2D(cv::Point2f(in.cols / 2.0f, in.rows / 2.0f), degrees, 1.0);
         cv::warpAffine(in, out, turn, in.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                        cv::Scalar(128));
         break;
@@ -119,8 +119,7 @@ class Decoding
 public:
     explicit Decoding(Decoder decoder)
         : m_decoder(decoder)
-    {
-    }
+    { }
 
     QStringList isbns(const LumaView &luma)
     {

@@ -19,11 +19,10 @@ float distance(cv::Point2f a, cv::Point2f b)
 
 BarcodeLocator::BarcodeLocator()
     : m_contrast(cv::createCLAHE(2.0, cv::Size(8, 8)))
-{
-}
+{ }
 
 std::vector<BarcodeLocator::Box> BarcodeLocator::locate(const cv::Mat &small, float toFrame,
-                                                         int bound) const
+                                                        int bound) const
 {
     std::vector<cv::Point2f> corners;
     try {

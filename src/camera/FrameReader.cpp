@@ -28,6 +28,8 @@ constexpr float smallHeight = 360;
 constexpr float mediumWidth = 960;
 constexpr float mediumHeight = 540;
 constexpr int mediumScanLines = 4;
+// Turned codes are left to the locator, which sets each crop upright.
+constexpr auto stageOneEffort = ZXingPass::Effort::Plain;
 
 float shrinkFactor(const cv::Mat &frame, float width, float height)
 {
@@ -120,7 +122,8 @@ void FrameReader::Stages::readBoxes(const cv::Mat &frame, const cv::Mat &small, 
         const cv::Mat crop = locator.uprightCrop(frame, box);
         if (crop.empty())
             continue;
-        if (auto read = ZXingPass::readOne(crop, ZXing::BarcodeFormat::EAN13, false)) {
+        if (auto read =
+                ZXingPass::readOne(crop, ZXing::BarcodeFormat::EAN13, ZXingPass::Effort::Plain)) {
             trusted.push_back({read->observation, area});
             continue;
         }
@@ -167,7 +170,7 @@ BarcodeReader::Scan FrameReader::read(const LumaView &luma)
     const cv::Mat small = shrunk(frame, factor);
 
     std::vector<Sighting> trusted =
-        ZXingPass::readEach(frame, ZXing::BarcodeFormat::EAN13, codesPerPass);
+        ZXingPass::readEach(frame, ZXing::BarcodeFormat::EAN13, stageOneEffort, codesPerPass);
     std::vector<Sighting> unconfirmed;
     if (!anyBook(trusted))
         m_stages->readBoxes(frame, small, factor, trusted, unconfirmed);
@@ -175,7 +178,8 @@ BarcodeReader::Scan FrameReader::read(const LumaView &luma)
         m_stages->readMedium(frame, unconfirmed);
     // On the small copy ZXing may misread a book's EAN-13 through its UPC
     // reader; EAN-13 belongs to the passes above.
-    for (const Sighting &other : ZXingPass::readEach(small, otherFormats, codesPerPass)) {
+    for (const Sighting &other : ZXingPass::readEach(
+             small, otherFormats, ZXingPass::Effort::TurnedAndShrunk, codesPerPass)) {
         if (other.observation.symbology != BarcodeReader::Symbology::EAN13)
             trusted.push_back(other.scaled(factor));
     }

@@ -147,7 +147,7 @@ bool Sighting::covers(cv::Point2f point) const
 
 namespace ZXingPass {
 
-std::optional<Sighting> readOne(const cv::Mat &grey, ZXing::BarcodeFormats formats, bool thorough)
+std::optional<Sighting> readOne(const cv::Mat &grey, ZXing::BarcodeFormats formats, Effort effort)
 {
     try {
         const ZXing::ImageView image(grey.data, grey.cols, grey.rows, ZXing::ImageFormat::Lum,
@@ -156,8 +156,8 @@ std::optional<Sighting> readOne(const cv::Mat &grey, ZXing::BarcodeFormats forma
         hints.setFormats(formats)
             .setMaxNumberOfSymbols(1)
             .setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore)
-            .setTryRotate(thorough)
-            .setTryDownscale(thorough);
+            .setTryRotate(effort == Effort::TurnedAndShrunk)
+            .setTryDownscale(effort != Effort::Plain);
         for (const ZXing::Result &result : ZXing::ReadBarcodes(image, hints)) {
             if (!result.isValid())
                 continue;
@@ -171,17 +171,17 @@ std::optional<Sighting> readOne(const cv::Mat &grey, ZXing::BarcodeFormats forma
     return std::nullopt;
 }
 
-std::vector<Sighting> readEach(const cv::Mat &grey, ZXing::BarcodeFormats formats, int bound)
+std::vector<Sighting> readEach(const cv::Mat &grey, ZXing::BarcodeFormats formats, Effort effort,
+                               int bound)
 {
     std::vector<Sighting> sightings;
     cv::Mat blanked;
     while (int(sightings.size()) < bound) {
-        const auto found = readOne(blanked.empty() ? grey : blanked, formats);
+        const auto found = readOne(blanked.empty() ? grey : blanked, formats, effort);
         // The same text again means the blank missed part of the code.
-        if (!found
-            || std::any_of(sightings.begin(), sightings.end(), [&](const Sighting &seen) {
-                   return seen.observation.payload == found->observation.payload;
-               }))
+        if (!found || std::any_of(sightings.begin(), sightings.end(), [&](const Sighting &seen) {
+                return seen.observation.payload == found->observation.payload;
+            }))
             break;
         sightings.push_back(*found);
         if (blanked.empty())

@@ -26,12 +26,13 @@ namespace ZXingPass {
 
 // At most one symbol per call: ZXing 1.4 asserts while merging several
 // results, which aborts the process. A failure inside the decoder counts as
-// nothing found. `thorough` lets it also try the image turned and shrunk.
-std::optional<Sighting> readOne(const cv::Mat &grey, ZXing::BarcodeFormats formats,
-                                bool thorough = true);
+// nothing found.
+enum class Effort { Plain, Shrunk, TurnedAndShrunk };
+std::optional<Sighting> readOne(const cv::Mat &grey, ZXing::BarcodeFormats formats, Effort effort);
 
 // Every code in the image, up to `bound` of them: after each read its area
 // is blanked in a copy and the copy read again.
-std::vector<Sighting> readEach(const cv::Mat &grey, ZXing::BarcodeFormats formats, int bound);
+std::vector<Sighting> readEach(const cv::Mat &grey, ZXing::BarcodeFormats formats, Effort effort,
+                               int bound);
 
 } // namespace ZXingPass

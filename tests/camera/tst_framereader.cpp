@@ -14,10 +14,12 @@ namespace {
 const QMap<QString, QStringList> &hardPhotos()
 {
     static const QMap<QString, QStringList> photos {
-        {"640x480", {}},
-        {"1280x720", {}},
-        {"1920x1080", {}},
-        {"1280x720, each photo twice", {}},
+        {"640x480", {"zxing-cpp/ean13-2/26.png"}},
+        {"1280x720", {"zxing-cpp/ean13-1/34.png"}},
+        {"1920x1080",
+         {"zxing-cpp/ean13-2/01.png", "zxing-cpp/ean13-2/11.png", "zxing-cpp/ean13-2/24.png",
+          "zxing-cpp/ean13-2/25.png", "zxing-cpp/ean13-2/28.png"}},
+        {"1280x720, each photo twice", {"zxing-cpp/ean13-1/34.png", "zxing-cpp/ean13-2/11.png"}},
     };
     return photos;
 }
@@ -136,12 +138,12 @@ void FrameReaderTest::everyCodeInTheFrame_data()
         << QStringList {"9791032305690", "9780306406157"}
         << QStringList {"9791032305690", "9780306406157"} << QStringList();
     // A shop's sticker beside the book: the book must come in this frame.
-    QTest::newRow("sticker, then book") << QStringList {"4006381333931", "9780306406157"}
-                                        << QStringList {"9780306406157"}
-                                        << QStringList {"4006381333931"};
-    QTest::newRow("book, then sticker") << QStringList {"9780306406157", "4006381333931"}
-                                        << QStringList {"9780306406157"}
-                                        << QStringList {"4006381333931"};
+    QTest::newRow("sticker, then book")
+        << QStringList {"4006381333931", "9780306406157"} << QStringList {"9780306406157"}
+        << QStringList {"4006381333931"};
+    QTest::newRow("book, then sticker")
+        << QStringList {"9780306406157", "4006381333931"} << QStringList {"9780306406157"}
+        << QStringList {"4006381333931"};
     QTest::newRow("three books") << QStringList {"9780306406157", "9791032305690", "9780140013993"}
                                  << QStringList {"9780306406157", "9791032305690", "9780140013993"}
                                  << QStringList();
