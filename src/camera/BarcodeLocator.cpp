@@ -9,6 +9,9 @@ constexpr float marginAlong = 0.12f;
 constexpr float marginAcross = 0.05f;
 constexpr float cropWidth = 600;
 constexpr float largestEnlargement = 4;
+// OpenCV 4.6's detector divides by zero on an image with a side of 41 to 50
+// pixels; nothing that small is worth locating in.
+constexpr int smallestSide = 64;
 
 float distance(cv::Point2f a, cv::Point2f b)
 {
@@ -24,6 +27,8 @@ BarcodeLocator::BarcodeLocator()
 std::vector<BarcodeLocator::Box> BarcodeLocator::locate(const cv::Mat &small, float toFrame,
                                                         int bound) const
 {
+    if (std::min(small.cols, small.rows) < smallestSide)
+        return {};
     std::vector<cv::Point2f> corners;
     try {
         if (!m_detector.detect(small, corners))

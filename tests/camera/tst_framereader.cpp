@@ -37,6 +37,7 @@ private slots:
     void pixelFormats();
     void largeFrames_data();
     void largeFrames();
+    void noiseGivesNothing_data();
     void noiseGivesNothing();
     void bookAndQRCode();
     void everyCodeInTheFrame_data();
@@ -102,9 +103,21 @@ void FrameReaderTest::largeFrames()
     QCOMPARE(scan.isbns, QStringList {"9791032305690"});
 }
 
+void FrameReaderTest::noiseGivesNothing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("640x480") << QSize(640, 480);
+    // Sides the barcode locator divides by zero on, as they are or shrunk.
+    QTest::newRow("48x48") << QSize(48, 48);
+    QTest::newRow("64x45") << QSize(64, 45);
+    QTest::newRow("1280x96") << QSize(1280, 96);
+    QTest::newRow("90x700") << QSize(90, 700);
+}
+
 void FrameReaderTest::noiseGivesNothing()
 {
-    QImage noise(640, 480, QImage::Format_Grayscale8);
+    QFETCH(QSize, size);
+    QImage noise(size, QImage::Format_Grayscale8);
     std::mt19937 random(7);
     for (int y = 0; y < noise.height(); ++y) {
         uchar *row = noise.scanLine(y);
