@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+// The application's symbols, painted by us: no icon theme or SVG image
+// plugin is guaranteed on a Linux desktop. Each fills the given square.
+namespace Symbols {
+
+enum class Symbol {
+    // A filled disc with a cross cut out of it: the clear button of fields.
+    xmarkCircleFill,
+};
+
+void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);
+// The symbol as an icon, painted afresh at every size and screen scale.
+QIcon icon(Symbol symbol, const QColor &color);
+
+} // namespace Symbols
