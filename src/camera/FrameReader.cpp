@@ -171,17 +171,22 @@ BarcodeReader::Scan FrameReader::read(const LumaView &luma)
 
     std::vector<Sighting> trusted =
         ZXingPass::readEach(frame, ZXing::BarcodeFormat::EAN13, stageOneEffort, codesPerPass);
+    // The locator runs even after a book was read: a second book beside it
+    // may be readable only from its crop.
     std::vector<Sighting> unconfirmed;
-    if (!anyBook(trusted))
-        m_stages->readBoxes(frame, small, factor, trusted, unconfirmed);
+    m_stages->readBoxes(frame, small, factor, trusted, unconfirmed);
     if (!anyBook(trusted) && !anyBook(unconfirmed))
         m_stages->readMedium(frame, unconfirmed);
     // On the small copy ZXing may misread a book's EAN-13 through its UPC
-    // reader; EAN-13 belongs to the passes above.
+    // reader, or read part of it as a UPC-E or EAN-8 code: EAN-13 belongs to
+    // the passes above, and a code where they found one is that code.
+    const std::vector<Sighting> books = trusted;
     for (const Sighting &other : ZXingPass::readEach(
              small, otherFormats, ZXingPass::Effort::TurnedAndShrunk, codesPerPass)) {
-        if (other.observation.symbology != BarcodeReader::Symbology::EAN13)
-            trusted.push_back(other.scaled(factor));
+        const Sighting moved = other.scaled(factor);
+        if (other.observation.symbology != BarcodeReader::Symbology::EAN13
+            && !anyCovers(books, moved.centre()) && !anyCovers(unconfirmed, moved.centre()))
+            trusted.push_back(moved);
     }
 
     const QStringList confirmed =

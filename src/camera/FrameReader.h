@@ -26,9 +26,9 @@ private:
 // 1. ZXing on the whole frame for EAN-13, each code found blanked out and the
 //    frame read again, so that a second book or a shop's sticker beside the
 //    book is read as well;
-// 2. while no book number is found, OpenCV's locator on a 640x360 copy, each
-//    bar region cut out upright, enlarged and evened out, then read by ZXing
-//    or else ZBar;
+// 2. OpenCV's locator on a 640x360 copy; each bar region that no code read
+//    so far covers is cut out upright, enlarged and evened out, then read by
+//    ZXing or else ZBar;
 // 3. while still none is found, ZBar on an evened-out 960x540 copy;
 // 4. ZXing for the other symbologies on the 640x360 copy.
 // Codes come in reading order, left to right. One reader per thread; it

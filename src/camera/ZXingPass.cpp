@@ -84,8 +84,31 @@ double correlation(const std::vector<float> &a, const std::vector<float> &b)
     return covariance / (deviationA[0] * deviationB[0]);
 }
 
-// How far the bars reach from the line that read them, towards `step`: as
-// long as the pattern across them still matches the one on that line.
+// The direction the bars run in, as a unit vector on the side of `across`:
+// a line read across turned bars must slide sideways to find them again a
+// few pixels on.
+cv::Point2f barsDirection(const cv::Mat &grey, cv::Point2f a, cv::Point2f b, cv::Point2f across,
+                          int samples)
+{
+    const cv::Point2f along = (b - a) / std::max(1.0f, float(std::hypot(b.x - a.x, b.y - a.y)));
+    const float step = std::max(4.0f, 0.08f * float(samples));
+    const std::vector<float> read = profileAlong(grey, a, b, samples);
+    double best = -2;
+    float slide = 0;
+    for (float s = -1.5f * step; s <= 1.5f * step; ++s) {
+        const cv::Point2f offset = across * step + along * s;
+        const double match = correlation(read, profileAlong(grey, a + offset, b + offset, samples));
+        if (match > best) {
+            best = match;
+            slide = s;
+        }
+    }
+    const cv::Point2f direction = across * step + along * slide;
+    return direction / float(std::hypot(direction.x, direction.y));
+}
+
+// How far the bars reach from the line that read them along `step`: as long
+// as the pattern across them still matches the one on that line.
 float barsReach(const cv::Mat &grey, cv::Point2f a, cv::Point2f b, cv::Point2f step, int samples,
                 float limit)
 {
@@ -103,8 +126,8 @@ float barsReach(const cv::Mat &grey, cv::Point2f a, cv::Point2f b, cv::Point2f s
 }
 
 // A linear code's outline spans only the rows that read it: reach past both
-// ends into the quiet zones, and across the bars as far as they go, so that
-// no stub of them is left for a misread.
+// ends into the quiet zones, and along the bars, however turned, as far as
+// they go, so that no stub of them is left for a misread.
 std::vector<cv::Point2f> linearArea(const cv::Mat &grey, const ZXing::Position &position)
 {
     const cv::Point2f left = (pointOf(position.topLeft()) + pointOf(position.bottomLeft())) / 2;
@@ -112,14 +135,16 @@ std::vector<cv::Point2f> linearArea(const cv::Mat &grey, const ZXing::Position &
     const cv::Point2f along = right - left;
     const float length = std::max(1.0f, float(std::hypot(along.x, along.y)));
     const cv::Point2f u = along / length;
-    const cv::Point2f v(-u.y, u.x);
+    const int samples = cvCeil(length);
+    const cv::Point2f down = barsDirection(grey, left, right, cv::Point2f(-u.y, u.x), samples);
+    const cv::Point2f up = barsDirection(grey, left, right, cv::Point2f(u.y, -u.x), samples);
+    const float limit = float(grey.cols + grey.rows);
+    const float margin = 0.1f * length;
     const cv::Point2f a = left - u * (0.12f * length);
     const cv::Point2f b = right + u * (0.12f * length);
-    const int samples = cvCeil(length * 1.24f);
-    const float limit = float(grey.cols + grey.rows);
-    const float low = -barsReach(grey, left, right, -v, samples, limit) - 0.1f * length;
-    const float high = barsReach(grey, left, right, v, samples, limit) + 0.1f * length;
-    return {a + v * low, b + v * low, b + v * high, a + v * high};
+    const cv::Point2f top = up * (barsReach(grey, left, right, up, samples, limit) + margin);
+    const cv::Point2f bottom = down * (barsReach(grey, left, right, down, samples, limit) + margin);
+    return {a + top, b + top, b + bottom, a + bottom};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FrameFixtures.h"
 #include "camera/FrameReader.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <random>
@@ -145,21 +146,28 @@ void FrameReaderTest::everyCodeInTheFrame_data()
     QTest::addColumn<QStringList>("codes");
     QTest::addColumn<QStringList>("isbns");
     QTest::addColumn<QStringList>("others");
+    QTest::addColumn<int>("turn");
     QTest::newRow("two books") << QStringList {"9780306406157", "9791032305690"}
-                               << QStringList {"9780306406157", "9791032305690"} << QStringList();
+                               << QStringList {"9780306406157", "9791032305690"} << QStringList()
+                               << 0;
     QTest::newRow("two books, the other way round")
         << QStringList {"9791032305690", "9780306406157"}
-        << QStringList {"9791032305690", "9780306406157"} << QStringList();
+        << QStringList {"9791032305690", "9780306406157"} << QStringList() << 0;
     // A shop's sticker beside the book: the book must come in this frame.
     QTest::newRow("sticker, then book")
         << QStringList {"4006381333931", "9780306406157"} << QStringList {"9780306406157"}
-        << QStringList {"4006381333931"};
+        << QStringList {"4006381333931"} << 0;
     QTest::newRow("book, then sticker")
         << QStringList {"9780306406157", "4006381333931"} << QStringList {"9780306406157"}
-        << QStringList {"4006381333931"};
+        << QStringList {"4006381333931"} << 0;
     QTest::newRow("three books") << QStringList {"9780306406157", "9791032305690", "9780140013993"}
                                  << QStringList {"9780306406157", "9791032305690", "9780140013993"}
-                                 << QStringList();
+                                 << QStringList() << 0;
+    // The second is turned too far for the first pass: only its upright crop
+    // reads it.
+    QTest::newRow("two books, the second turned")
+        << QStringList {"9780306406157", "9791032305690"}
+        << QStringList {"9780306406157", "9791032305690"} << QStringList() << 35;
 }
 
 // Codes drawn side by side, read left to right from the first frame on.
@@ -168,14 +176,26 @@ void FrameReaderTest::everyCodeInTheFrame()
     QFETCH(QStringList, codes);
     QFETCH(QStringList, isbns);
     QFETCH(QStringList, others);
+    QFETCH(int, turn);
     QList<QImage> pictures;
     for (const QString &code : codes)
         pictures.append(FrameFixtures::ean13(code, 380, 200));
+    if (turn != 0) {
+        QImage turned(pictures.last().size() * 1.5, QImage::Format_Grayscale8);
+        turned.fill(255);
+        QPainter painter(&turned);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(turned.rect().center());
+        painter.rotate(turn);
+        painter.drawImage(-pictures.last().rect().center(), pictures.last());
+        painter.end();
+        pictures.last() = turned;
+    }
     const QImage picture = FrameFixtures::letterboxed(pictures, QSize(1280, 720));
     FrameReader reader;
     const auto scan = reader.read(FrameFixtures::videoFrame(picture, F::Format_NV12));
     QCOMPARE(scan.isbns, isbns);
-    QCOMPARE(scan.others, others);
+    QCOMPARE(scan.others.join(u'|'), others.join(u'|'));
 }
 
 // A Japanese book's second barcode is a valid EAN-13 price code; only the
