@@ -143,10 +143,8 @@ void writeWorkbook(benchmark::State &state)
     state.counters["peakOverFileMB"] = double(peak - fileBytes) / 1e6;
 }
 BENCHMARK(writeWorkbook)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(largeFile)
-    ->Arg(1'000'000)
+    ->RangeMultiplier(10)
+    ->Range(1'000, 1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
@@ -191,10 +189,8 @@ BENCHMARK_CAPTURE(appendToWorkbook, typicalBooks, sampleBook, true)
     ->Iterations(5);
 // Linear growth: items per second stays flat from a thousand rows to a million.
 BENCHMARK_CAPTURE(appendToWorkbook, leanBooks, leanBook, false)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(largeFile)
-    ->Arg(1'000'000)
+    ->RangeMultiplier(10)
+    ->Range(1'000, 1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
