@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QList>
 
+#include <malloc.h>
+
 inline BookMetadata sampleBook(int i)
 {
     BookMetadata book;
@@ -24,19 +26,27 @@ inline BookMetadata sampleBook(int i)
     return book;
 }
 
-inline QList<BookMetadata> sampleBooks(int first, int count)
+inline QList<BookMetadata> booksOf(BookMetadata (*make)(int), int first, int count)
 {
     QList<BookMetadata> books;
     books.reserve(count);
     for (int i = first; i < first + count; ++i)
-        books.append(sampleBook(i));
+        books.append(make(i));
     return books;
 }
 
+inline QList<BookMetadata> sampleBooks(int first, int count)
+{
+    return booksOf(sampleBook, first, count);
+}
+
 // Peak resident memory (VmHWM) in bytes, after resetting it when asked.
+// Freed heap memory is given back first: left resident, it would be reused
+// unseen and hide what the work allocates.
 inline qint64 peakResident(bool reset)
 {
     if (reset) {
+        malloc_trim(0);
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
