@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 namespace {
 
 constexpr int largeFile = 100'000;
