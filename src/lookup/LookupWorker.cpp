@@ -119,8 +119,10 @@ void LookupWorker::lookup(const QString &isbn, const Promise &promise)
 bool LookupWorker::isFresh(const LookupCacheEntry &entry) const
 {
     const qint64 timeToLive = entry.metadata ? foundTimeToLive : notFoundTimeToLive;
-    // An entry dated in the future counts as fresh.
-    return timeToLive * 1000 > entry.fetchedAt.msecsTo(m_settings.clock->now());
+    // An entry dated in the future came from a clock that was wrong or a
+    // file changed by hand; kept fresh, it would never be asked again.
+    const qint64 age = entry.fetchedAt.msecsTo(m_settings.clock->now());
+    return age >= 0 && timeToLive * 1000 > age;
 }
 
 void LookupWorker::remember(const LookupCacheEntry &entry)

@@ -256,7 +256,8 @@ void LookupServiceTest::freshness_data()
     QTest::newRow("record, 181 days") << true << days(181) << true;
     QTest::newRow("record, just under 180 days") << true << days(180) - 1 << false;
     QTest::newRow("record, exactly 180 days") << true << days(180) << true;
-    QTest::newRow("record, dated in the future") << true << -days(400) << false;
+    QTest::newRow("record, dated in the future") << true << -days(400) << true;
+    QTest::newRow("record, dated a second ahead") << true << qint64(-1) << true;
     QTest::newRow("not found, 13 days") << false << days(13) << false;
     QTest::newRow("not found, exactly 14 days") << false << days(14) << true;
     QTest::newRow("not found, 15 days") << false << days(15) << true;
