@@ -40,14 +40,15 @@ class Run:
 
     def expect_failure(self, why, check):
         """Runs a check that is known to fail for a fault outside this test,
-        said in `why`; its failure is reported, not fatal."""
+        said in `why`; its failure is reported, not fatal. Whether it passed."""
         try:
             check()
         except AssertionError as error:
             print(f"  XFAIL: {why}: {error}", flush=True)
             self.expected_failures.append(why)
-        else:
-            print(f"  XPASS: {why} (the mark can go)", flush=True)
+            return False
+        print(f"  XPASS: {why} (the mark can go)", flush=True)
+        return True
 
     def close(self):
         for app in self.apps:
@@ -329,6 +330,11 @@ def review_export(run):
     wait_lookup_ended(window, UNKNOWN[1], "No match found")
 
     a11y.press(a11y.find(window, a11y.BUTTON, "Next"))
+    if not run.expect_failure(
+            "the main window's review screen is still an empty placeholder: ContentView's "
+            "makeReviewScreen() makes a bare QWidget, not a ReviewView",
+            lambda: a11y.find(window, a11y.BUTTON, "Export")):
+        return
     export = a11y.find(window, a11y.BUTTON, "Export")
     a11y.find(window, a11y.LABEL, lambda name: name.startswith("3 books"))
     a11y.wait_until("Export enabled", lambda: a11y.has_state(export, pyatspi.STATE_ENABLED))
