@@ -13,6 +13,7 @@ import argparse
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 import traceback
@@ -41,6 +42,9 @@ def main():
         print(f"SKIPPED: no catalogue fixtures under {arguments.fixtures}", flush=True)
         return SKIPPED
 
+    if len(arguments.scenarios) > 1:
+        return run_each(arguments)
+
     def out_of_time(*_):
         raise TimeoutError(f"the run took longer than {arguments.timeout:g} s")
 
@@ -60,6 +64,25 @@ def main():
         signal.setitimer(signal.ITIMER_REAL, 0)
     print(f"{len(arguments.scenarios) - len(failed)} of {len(arguments.scenarios)} "
           f"passed in {time.monotonic() - started:.1f} s", flush=True)
+    return 1 if failed else 0
+
+
+def run_each(arguments):
+    """Each scenario in a process of its own: the accessibility library
+    stays bound to the buses of the first desktop it meets."""
+    failed = []
+    for name in arguments.scenarios:
+        argv = [sys.executable, os.path.abspath(__file__), "--app", arguments.app,
+                "--fixtures", arguments.fixtures, "--timeout", str(arguments.timeout)]
+        if arguments.events:
+            argv += ["--events", f"{arguments.events}.{name}"]
+        status = subprocess.run(argv + [name]).returncode
+        if status == SKIPPED:
+            return SKIPPED
+        if status:
+            failed.append(name)
+    print(f"{len(arguments.scenarios) - len(failed)} of {len(arguments.scenarios)} passed",
+          flush=True)
     return 1 if failed else 0
 
 
