@@ -38,6 +38,13 @@ using ExportService::Outcome;
 
 using Writer = QByteArray (*)(const QList<BookMetadata> &);
 
+// A fixed time of writing, so that two workbooks written a moment apart
+// (perhaps across a two-second step of the archive's clock) are equal.
+QDateTime writtenAt()
+{
+    return QDateTime(QDate(2026, 3, 14), QTime(15, 9, 27));
+}
+
 Q_DECLARE_METATYPE(Writer)
 
 namespace ExportService {
@@ -231,7 +238,9 @@ private Q_SLOTS:
             [](const QList<BookMetadata> &b) { return E::dublinCore(b).toUtf8(); });
         row(Format::contextObject,
             [](const QList<BookMetadata> &b) { return E::contextObject(b).toUtf8(); });
-        row(Format::xlsx, [](const QList<BookMetadata> &b) { return XLSX::exportBooks(b); });
+        row(Format::xlsx, [](const QList<BookMetadata> &b) {
+            return XLSX::exportBooks(b, ZipFile::dosDateTime(writtenAt()));
+        });
         row(Format::csv, [](const QList<BookMetadata> &b) { return CSVFile::exportBooks(b); });
     }
     void dataComesFromTheFormatsWriter()
@@ -240,7 +249,7 @@ private Q_SLOTS:
         QFETCH(Writer, writer);
         const QList<BookMetadata> books = knownBooks + newBooks;
         QByteArray expected = writer(books);
-        QByteArray actual = ExportService::data(books, format);
+        QByteArray actual = ExportService::data(books, format, writtenAt);
         if (format == Format::contextObject) {
             // It carries the time of writing.
             const QRegularExpression timestamp(u"timestamp='[^']*'"_qs);
