@@ -1,27 +1,27 @@
+#include "BuildSettings.h"
+#include "VarneloApp.h"
+
 #include "camera/AllocatorTuning.h"
 #include "model/StringTable.h"
+#include "ui/AppIcon.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     tuneAllocatorForFrameReading();
     QApplication app(argc, argv);
+    const BuildSettings build = BuildSettings::current();
     QApplication::setOrganizationName(QStringLiteral("Varnelo"));
     QApplication::setApplicationName(QStringLiteral("Varnelo"));
-    QApplication::setApplicationVersion(QStringLiteral(VARNELO_VERSION));
+    QApplication::setApplicationVersion(build.version);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
+    // Ties the windows to the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.varnelo.Varnelo"));
+    QApplication::setWindowIcon(AppIcon::icon());
     installStringTable();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Varnelo"));
-    auto *label =
-        new QLabel(QCoreApplication::translate("Varnelo", "The scanning screen comes later."));
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    window.setCentralWidget(label);
-    window.resize(720, 480);
-    window.show();
+    VarneloApp varnelo(VarneloApp::Services::platform(), build);
+    varnelo.openMainWindow();
     return app.exec();
 }

@@ -17,4 +17,10 @@ struct CatalogueServers
 
     // The public servers.
     CatalogueServers();
+
+    // The public servers, each replaced by the base address in its
+    // environment variable when that holds an absolute http or https
+    // address: VARNELO_OPENLIBRARY_URL, VARNELO_NDL_URL, VARNELO_DNB_URL,
+    // VARNELO_BNF_URL, VARNELO_BNE_URL (a test catalogue, for instance).
+    static CatalogueServers fromEnvironment();
 };

@@ -57,6 +57,7 @@ OpenLibraryBookLookupService &OpenLibraryBookLookupService::shared()
 {
     static OpenLibraryBookLookupService *service = [] {
         Settings settings;
+        settings.servers = CatalogueServers::fromEnvironment();
         settings.contact = [] { return ContactEmail::storedAddress(); };
         settings.cachePath = StateFile::dataFolder() + QStringLiteral("/lookup-cache.json");
         // A pile of books looked up together rewrites the file once.

@@ -67,7 +67,8 @@ public:
 
     QFuture<BookLookup::Result> lookup(const QString &isbn) override;
 
-    // The application's service: the public catalogues, the shared limiters,
+    // The application's service: the public catalogues (or those the
+    // environment names, see CatalogueServers::fromEnvironment), the shared limiters,
     // the cache file in the data folder and the saved contact address. It
     // stops when the application is about to quit.
     static OpenLibraryBookLookupService &shared();

@@ -13,6 +13,16 @@ namespace Symbols {
 enum class Symbol {
     // A filled disc with a cross cut out of it: the clear button of fields.
     xmarkCircleFill,
+    // A video camera seen from the side: the camera menu.
+    video,
+    // A check mark: the camera in use.
+    checkmark,
+    // A closed book seen from the front: the icon of list rows.
+    bookClosedFill,
+    // A chevron pointing right: "Next".
+    chevronRight,
+    // A filled disc with an exclamation mark cut out of it: error lines.
+    exclamationmarkCircleFill,
 };
 
 void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);
