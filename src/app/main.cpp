@@ -1,6 +1,6 @@
 #include "BuildSettings.h"
 #include "VarneloApp.h"
-
+#include "camera/AllocatorTuning.h"
 #include "model/StringTable.h"
 #include "ui/AppIcon.h"
 
@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    tuneAllocatorForFrameReading();
     QApplication app(argc, argv);
     const BuildSettings build = BuildSettings::current();
     QApplication::setOrganizationName(QStringLiteral("Varnelo"));

@@ -1,5 +1,6 @@
 #include "LookupWorker.h"
 
+#include "CatalogueLimits.h"
 #include "UserAgent.h"
 #include "lookup/BNE.h"
 #include "lookup/BnF.h"
@@ -39,8 +40,8 @@ struct Transfer
     {
         if (tooLarge || !reply.isOpen())
             return;
-        body += reply.read(LookupWorker::maxBodySize + 1 - body.size());
-        if (body.size() > LookupWorker::maxBodySize || reply.bytesAvailable() > 0) {
+        body += reply.read(CatalogueLimits::maxBodySize + 1 - body.size());
+        if (body.size() > CatalogueLimits::maxBodySize || reply.bytesAvailable() > 0) {
             tooLarge = true;
             body.clear();
             QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -57,6 +58,8 @@ LookupWorker::LookupWorker(OpenLibraryBookLookupService::Settings settings)
 LookupWorker::~LookupWorker()
 {
     stop();
+    if (m_cache)
+        m_cache->flush();
 }
 
 void LookupWorker::begin()
@@ -64,6 +67,10 @@ void LookupWorker::begin()
     m_network = std::make_unique<QNetworkAccessManager>();
     m_sleeps = std::make_unique<SleepGroup>(m_settings.clock);
     m_cache = std::make_unique<LookupCache>(m_settings.cachePath);
+    m_cacheWrite = std::make_unique<QTimer>();
+    m_cacheWrite->setSingleShot(true);
+    m_cacheWrite->setInterval(m_settings.cacheWriteDelay);
+    connect(m_cacheWrite.get(), &QTimer::timeout, this, [this] { m_cache->flush(); });
 }
 
 void LookupWorker::stop()
@@ -112,8 +119,21 @@ void LookupWorker::lookup(const QString &isbn, const Promise &promise)
 bool LookupWorker::isFresh(const LookupCacheEntry &entry) const
 {
     const qint64 timeToLive = entry.metadata ? foundTimeToLive : notFoundTimeToLive;
-    // An entry dated in the future counts as fresh.
-    return timeToLive * 1000 > entry.fetchedAt.msecsTo(m_settings.clock->now());
+    // An entry dated in the future came from a clock that was wrong or a
+    // file changed by hand; kept fresh, it would never be asked again.
+    const qint64 age = entry.fetchedAt.msecsTo(m_settings.clock->now());
+    return age >= 0 && timeToLive * 1000 > age;
+}
+
+void LookupWorker::remember(const LookupCacheEntry &entry)
+{
+    if (m_settings.cacheWriteDelay.count() <= 0) {
+        m_cache->store(entry);
+        return;
+    }
+    m_cache->remember(entry);
+    if (!m_cacheWrite->isActive())
+        m_cacheWrite->start();
 }
 
 QCoro::Task<> LookupWorker::run(QString isbn13, std::optional<LookupCacheEntry> stale)
@@ -132,7 +152,7 @@ QCoro::Task<LookupWorker::Answer> LookupWorker::refresh(QString isbn13,
         std::optional<QString> source;
         if (outcome->source)
             source = sourceText(*outcome->source);
-        m_cache->store({isbn13, outcome->book, m_settings.clock->now(), source});
+        remember({isbn13, outcome->book, m_settings.clock->now(), source});
         co_return outcome->book;
     }
     if (const auto *error = std::get_if<LookupError>(&fetched)) {

@@ -60,6 +60,8 @@ OpenLibraryBookLookupService &OpenLibraryBookLookupService::shared()
         settings.servers = CatalogueServers::fromEnvironment();
         settings.contact = [] { return ContactEmail::storedAddress(); };
         settings.cachePath = StateFile::dataFolder() + QStringLiteral("/lookup-cache.json");
+        // A pile of books looked up together rewrites the file once.
+        settings.cacheWriteDelay = std::chrono::seconds(1);
         auto *created = new OpenLibraryBookLookupService(std::move(settings));
         // Lives for the whole run; its thread stops before the application's
         // objects go away.
