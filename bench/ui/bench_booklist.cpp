@@ -6,6 +6,7 @@
 #include "SampleISBN.h"
 #include "model/Announcer.h"
 #include "model/ScanSession.h"
+#include "ui/BookListModel.h"
 #include "ui/BookListView.h"
 #include "ui/MotionPreference.h"
 
