@@ -1,7 +1,10 @@
 #include "ContentView.h"
 
 #include "CameraArea.h"
+#include "EditSheet.h"
+#include "FirstUseSheet.h"
 #include "MotionPreference.h"
+#include "ReviewView.h"
 #include "ScanHandler.h"
 #include "ScanningScreen.h"
 #include "lookup/ContactEmail.h"
@@ -32,6 +35,7 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
     connect(&context.contact, &ContactEmail::addressChanged, this, &ContentView::contactChanged);
     m_scanning->installEventFilter(this);
     m_scanning->cameraArea()->installEventFilter(this);
+    FirstUseSheet::attach(this, context.contact);
 }
 
 // The screens go before the camera they show.

@@ -9,6 +9,7 @@
 #include "Symbols.h"
 #include "WindowContext.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,10 +48,14 @@ ScanningScreen::ScanningScreen(const WindowContext &context, BarcodeCamera &came
     listColumn->setMinimumWidth(360);
     layout->addWidget(listColumn, 600);
 
-    // The default action: Return (not taken by the entry field) means "Next".
+    // The default action: Return (not taken by the entry field) means "Next",
+    // unless another button has the focus, which Return then presses.
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, m_next, &QPushButton::animateClick);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            (focused && isAncestorOf(focused) ? focused : m_next)->animateClick();
+        });
     }
     setTabOrder(m_field, m_add);
     setTabOrder(m_add, m_list);

@@ -13,6 +13,12 @@ namespace Symbols {
 enum class Symbol {
     // A filled disc with a cross cut out of it: the clear button of fields.
     xmarkCircleFill,
+    // A filled triangle with an exclamation mark cut out: a failed lookup.
+    exclamationmarkTriangleFill,
+    // A ring with a plus inside: adds a row.
+    plusCircle,
+    // A chevron pointing left: goes back.
+    chevronLeft,
     // A video camera seen from the side: the camera menu.
     video,
     // A check mark: the camera in use.

@@ -56,3 +56,11 @@ void mainFeedbackRecognized(Shot &shot);
 void mainFeedbackRejected(Shot &shot);
 void mainDuplicate(Shot &shot);
 void mainRowMenu(Shot &shot);
+
+// The review screen's states and the edit form (ReviewStates.cpp).
+void reviewMixedRows(Shot &shot);
+void reviewSelection(Shot &shot);
+void reviewAfterExport(Shot &shot);
+void reviewRemoveExported(Shot &shot);
+void editFailedBook(Shot &shot);
+void editFoundBook(Shot &shot);

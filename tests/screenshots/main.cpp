@@ -26,6 +26,12 @@ const ScreenshotState states[] = {
     {"main-feedback-rejected", mainFeedbackRejected},
     {"main-duplicate", mainDuplicate},
     {"main-row-menu", mainRowMenu},
+    {"review-mixed-rows", reviewMixedRows},
+    {"review-selection", reviewSelection},
+    {"review-after-export", reviewAfterExport},
+    {"review-remove-exported", reviewRemoveExported},
+    {"edit-failed-book", editFailedBook},
+    {"edit-found-book", editFoundBook},
 };
 
 } // namespace

@@ -20,7 +20,9 @@ WindowContext WindowWorld::context()
                           motion,
                           clock,
                           [this] { return cameraParts(); },
-                          [](QWidget *) { return std::unique_ptr<ExportService::FileChooser>(); }};
+                          [this](QWidget *) -> std::unique_ptr<ExportService::FileChooser> {
+                              return std::make_unique<ForwardingFileChooser>(fileChooser);
+                          }};
 }
 
 BarcodeCamera::Parts WindowWorld::cameraParts()

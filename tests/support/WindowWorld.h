@@ -4,6 +4,7 @@
 #include "FakeClock.h"
 #include "FakeLookupService.h"
 #include "RecordingAnnouncer.h"
+#include "RecordingFileChooser.h"
 #include "TemporaryAppData.h"
 #include "lookup/ContactEmail.h"
 #include "model/AchievementTracker.h"
@@ -36,6 +37,9 @@ struct WindowWorld
     ContactEmail contact;
     AchievementTracker tracker;
     ScanSession session;
+    // Answers every save and open dialog of the windows made (by default:
+    // cancelled) and records the requests.
+    RecordingFileChooser fileChooser;
 
     // What the next camera finds.
     QList<CameraDevice> cameras {{QStringLiteral("cam-0"), QStringLiteral("Integrated Camera")}};

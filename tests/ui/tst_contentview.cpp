@@ -6,6 +6,7 @@
 #include "ui/ScanHandler.h"
 #include "ui/ScanningScreen.h"
 
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QMenu>
@@ -209,7 +210,12 @@ private slots:
         window.world.session.add(QStringLiteral("9780131103627"));
         QCOMPARE(window.screen().countLabel()->text(), QStringLiteral("2 scanned"));
         QVERIFY(window.screen().nextButton()->isEnabled());
-        // Return is the default action outside the entry field.
+        // Return presses a focused button, else it is the default action.
+        window.screen().manualField()->setText(isbn);
+        window.screen().addButton()->setFocus();
+        QTest::keyClick(window.screen().addButton(), Qt::Key_Return);
+        QTRY_VERIFY(window.screen().manualField()->text().isEmpty());
+        QVERIFY(!window.view->isReviewing());
         window.screen().bookList()->setFocus();
         QTest::keyClick(window.screen().bookList(), Qt::Key_Return);
         QTRY_VERIFY(window.view->isReviewing());
@@ -227,6 +233,35 @@ private slots:
         QCOMPARE(flash->kind(), ScanFeedback::Kind::recognized);
         window.world.clock->advance(1s);
         QVERIFY(!window.screen().cameraArea()->feedbackView());
+    }
+
+    // Keyboard alone: the field, "Add" when enabled, the list, "Next"; the
+    // Delete key in the list and the context-menu key on its current row.
+    void keyboardAlone()
+    {
+        Window window;
+        window.world.lookup.holdAnswers = true;
+        window.show();
+        ScanningScreen &screen = window.screen();
+        screen.manualField()->setFocus();
+        QTest::keyClicks(screen.manualField(), isbn);
+        QTest::keyClick(screen.manualField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen.addButton());
+        QTest::keyClick(screen.addButton(), Qt::Key_Space);
+        QCOMPARE(window.world.session.books().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), screen.manualField());
+        QTest::keyClicks(screen.manualField(), QStringLiteral("9780131103627"));
+        QTest::keyClick(screen.manualField(), Qt::Key_Return);
+        QTest::keyClick(screen.manualField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen.bookList());
+        QTest::keyClick(screen.bookList(), Qt::Key_End);
+        QCOMPARE(screen.bookList()->selectedIds(),
+                 QSet<QUuid> {window.world.session.books().last().id});
+        QTest::keyClick(screen.bookList(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen.nextButton());
+        QTest::keyClick(screen.nextButton(), Qt::Key_Backtab);
+        QTest::keyClick(screen.bookList(), Qt::Key_Delete);
+        QCOMPARE(window.world.session.books().size(), 1);
     }
 
     void minimumSize()

@@ -30,3 +30,25 @@ public:
     QList<ExportService::SaveRequest> saveRequests;
     QList<ExportService::OpenRequest> openRequests;
 };
+
+// Hands every request on to a chooser that the test keeps, for code that
+// makes and owns its own chooser.
+class ForwardingFileChooser final : public ExportService::FileChooser
+{
+public:
+    explicit ForwardingFileChooser(ExportService::FileChooser &target)
+        : m_target(target)
+    { }
+
+    std::optional<QString> chooseNewFile(const ExportService::SaveRequest &request) override
+    {
+        return m_target.chooseNewFile(request);
+    }
+    std::optional<QString> chooseExistingFile(const ExportService::OpenRequest &request) override
+    {
+        return m_target.chooseExistingFile(request);
+    }
+
+private:
+    ExportService::FileChooser &m_target;
+};

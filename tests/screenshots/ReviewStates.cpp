@@ -1,0 +1,127 @@
+#include "Screenshots.h"
+
+#include "ui/ContentView.h"
+#include "ui/EditSheet.h"
+#include "ui/ReviewList.h"
+#include "ui/ReviewView.h"
+
+namespace {
+
+BookMetadata fullRecord()
+{
+    BookMetadata record;
+    record.title = QStringLiteral("Structure and Interpretation of Computer Programs");
+    record.subtitle = QStringLiteral("Second Edition");
+    record.authors = {{QStringLiteral("Harold"), QStringLiteral("Abelson")},
+                      {QStringLiteral("Gerald Jay"), QStringLiteral("Sussman")}};
+    record.publisher = QStringLiteral("MIT Press");
+    record.place = QStringLiteral("Cambridge, Mass.");
+    record.publicationYear = 1996;
+    record.numberOfPages = QStringLiteral("xxiii, 657");
+    record.isbn = QStringLiteral("9780262510875");
+    record.url = QStringLiteral("https://openlibrary.org/books/OL1000000M");
+    record.tags = {QStringLiteral("Computer programming"), QStringLiteral("LISP")};
+    return record;
+}
+
+BookMetadata sparseRecord(const QString &isbn, const QString &title)
+{
+    BookMetadata record;
+    record.title = title;
+    record.isbn = isbn;
+    record.authors = {{QStringLiteral("Ada"), QStringLiteral("Lovelace")}};
+    record.publisher = QStringLiteral("Taylor & Francis <Printers>");
+    record.publicationYear = -350;
+    return record;
+}
+
+// Rows in every state: found with all details, failed, found with details
+// missing, still being looked up, and found with a title only.
+void fillReviewList(WindowWorld &world)
+{
+    const BookMetadata full = fullRecord();
+    world.lookup.answers.insert(full.isbn, full);
+    world.lookup.answers.insert(QStringLiteral("9780201633610"),
+                                BookLookup::LookupError::notFound());
+    world.lookup.answers.insert(
+        QStringLiteral("9780306406157"),
+        sparseRecord(QStringLiteral("9780306406157"), QStringLiteral("Notes on the Engine")));
+    BookMetadata bare;
+    bare.title = QStringLiteral("Field notes");
+    bare.isbn = QStringLiteral("9780131103627");
+    world.lookup.answers.insert(bare.isbn, bare);
+    for (const char *isbn : {"9780262510875", "9780201633610", "9780306406157"})
+        world.session.add(QString::fromLatin1(isbn));
+    Shot::settle();
+    world.lookup.holdAnswers = true;
+    world.session.add(QStringLiteral("9780596520687"));
+    Shot::settle();
+    world.lookup.holdAnswers = false;
+    world.session.add(bare.isbn);
+    Shot::settle();
+}
+
+ReviewView *reviewScreen(Shot &shot)
+{
+    fillReviewList(shot.world());
+    ContentView *content = shot.mainWindow();
+    content->setReviewing(true);
+    Shot::settle(500); // past the slide
+    return qobject_cast<ReviewView *>(content->reviewScreen());
+}
+
+QUuid rowId(Shot &shot, int row)
+{
+    return shot.world().session.books().at(row).id;
+}
+
+// Rows 0 and 2 (two of the three found books) selected.
+void selectTwo(Shot &shot, ReviewView *view)
+{
+    view->list()->selectIds({rowId(shot, 0), rowId(shot, 2)});
+    view->list()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+    Shot::settle();
+}
+
+} // namespace
+
+void reviewMixedRows(Shot &shot)
+{
+    reviewScreen(shot);
+}
+
+void reviewSelection(Shot &shot)
+{
+    selectTwo(shot, reviewScreen(shot));
+}
+
+void reviewAfterExport(Shot &shot)
+{
+    ReviewView *view = reviewScreen(shot);
+    shot.world().fileChooser.answer = shot.world().dir.filePath(QStringLiteral("books.ris"));
+    view->runExport(ReviewView::Destination::newFile, ExportService::Format::ris);
+    Shot::settle();
+}
+
+void reviewRemoveExported(Shot &shot)
+{
+    ReviewView *view = reviewScreen(shot);
+    selectTwo(shot, view);
+    shot.world().fileChooser.answer = shot.world().dir.filePath(QStringLiteral("books.csv"));
+    view->runExport(ReviewView::Destination::newFile, ExportService::Format::csv);
+    Shot::settle(200);
+}
+
+void editFailedBook(Shot &shot)
+{
+    ReviewView *view = reviewScreen(shot);
+    openEditSheet(shot.world().session, rowId(shot, 1), view->window());
+    Shot::settle(200);
+}
+
+void editFoundBook(Shot &shot)
+{
+    ReviewView *view = reviewScreen(shot);
+    openEditSheet(shot.world().session, rowId(shot, 0), view->window());
+    Shot::settle(200);
+}
