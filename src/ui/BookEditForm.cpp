@@ -55,6 +55,7 @@ BookEditForm::BookEditForm(const ScannedBook &book, SaveAction onSave, QWidget *
 {
     setWindowTitle(tr("Edit Book"));
     setMinimumSize(480, 460);
+    resize(600, 540);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -91,15 +92,18 @@ QWidget *BookEditForm::makeSections()
     m_addAuthor->setFlat(true);
     m_addAuthor->setAutoDefault(false);
     connect(m_addAuthor, &QPushButton::clicked, this, &BookEditForm::addAuthor);
-    firstRows->addWidget(m_addAuthor, 0, Qt::AlignLeading);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addSpacing(labelWidth());
+    buttonRow->addWidget(m_addAuthor, 0, Qt::AlignLeading);
+    buttonRow->addStretch();
+    firstRows->addLayout(buttonRow);
     auto *isbnRow = new QHBoxLayout;
-    auto *isbnLabel = new QLabel(tr("ISBN"), first);
+    QLabel *isbnLabel = rowLabel(tr("ISBN"), first);
     auto *isbnValue = new QLabel(m_isbn, first);
     isbnValue->setTextFormat(Qt::PlainText);
     isbnValue->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     isbnRow->addWidget(isbnLabel);
-    isbnRow->addStretch();
-    isbnRow->addWidget(isbnValue);
+    isbnRow->addWidget(isbnValue, 1);
     firstRows->addLayout(isbnRow);
     layout->addWidget(first);
 
@@ -135,12 +139,36 @@ QWidget *BookEditForm::makeButtons()
     return bar;
 }
 
+// Wide enough for every row title, author rows up to 99 included, so the
+// fields line up.
+int BookEditForm::labelWidth() const
+{
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(authorTitle(99));
+    for (const QString &title : {tr("Tags (comma separated)"), tr("Place of Publication")})
+        width = std::max(width, metrics.horizontalAdvance(title));
+    return width + 4;
+}
+
+QLabel *BookEditForm::rowLabel(const QString &title, QWidget *owner) const
+{
+    auto *label = new QLabel(title, owner);
+    label->setTextFormat(Qt::PlainText);
+    label->setFixedWidth(labelWidth());
+    label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    return label;
+}
+
 BookEditForm::Row BookEditForm::addRow(QVBoxLayout *section, const QString &title,
                                        const QString &text)
 {
     auto *row = new QHBoxLayout;
     auto *owner = section->parentWidget();
     Row made {new ClearableTextField(title, owner), missingMarker(title, owner)};
+    // The title stays in sight once the field holds text.
+    QLabel *label = rowLabel(title, owner);
+    label->setBuddy(made.field);
+    row->addWidget(label);
     made.field->setText(text);
     made.field->setCursorPosition(0);
     made.marker->hide();

@@ -53,6 +53,8 @@ private:
 
     QWidget *makeSections();
     QWidget *makeButtons();
+    int labelWidth() const;
+    QLabel *rowLabel(const QString &title, QWidget *owner) const;
     Row addRow(QVBoxLayout *section, const QString &title, const QString &text);
     void addAuthorRow(const QString &text);
     void update();
