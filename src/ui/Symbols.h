@@ -13,6 +13,8 @@ namespace Symbols {
 enum class Symbol {
     // A filled disc with a cross cut out of it: the clear button of fields.
     xmarkCircleFill,
+    // A scalloped badge with two ribbons hanging below: a new rank.
+    rosette,
 };
 
 void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);
