@@ -1,15 +1,186 @@
 #include "ContentView.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "CameraArea.h"
+#include "MotionPreference.h"
+#include "ScanHandler.h"
+#include "ScanningScreen.h"
+#include "lookup/ContactEmail.h"
+
+#include <QEvent>
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QGraphicsOpacityEffect>
+
+#include <cmath>
 
 ContentView::ContentView(const WindowContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_camera(std::make_unique<BarcodeCamera>(context.cameraParts()))
+    , m_handler(new ScanHandler(context.session, context.announcer, context.clock, this))
+    , m_scanning(new ScanningScreen(context, *m_camera, *m_handler, this))
+    , m_addressValid(!context.contact.needsAddress())
 {
     setMinimumSize(760, 620);
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(tr("The scanning screen comes later."), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    m_switch.setDuration(switchMilliseconds);
+    m_switch.setEasingCurve(QEasingCurve::InOutCubic);
+    connect(&m_switch, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { placeScreens(value.toReal()); });
+    connect(&m_switch, &QVariantAnimation::finished, this, &ContentView::finishSwitch);
+    connect(m_scanning, &ScanningScreen::nextRequested, this, [this] { setReviewing(true); });
+    connect(m_scanning, &ScanningScreen::editRequested, this, &ContentView::editBook);
+    connect(&context.contact, &ContactEmail::addressChanged, this, &ContentView::contactChanged);
+    m_scanning->installEventFilter(this);
+    m_scanning->cameraArea()->installEventFilter(this);
+}
+
+ContentView::~ContentView()
+{
+    m_camera->stop();
+}
+
+void ContentView::setReviewing(bool reviewing)
+{
+    if (reviewing == m_reviewing)
+        return;
+    m_reviewing = reviewing;
+    if (reviewing) {
+        m_camera->stop();
+        if (!m_review) {
+            m_review = makeReviewScreen();
+            m_review->setGeometry(rect());
+        }
+    } else {
+        m_scanning->show();
+        if (m_shown)
+            connectCamera();
+    }
+    if (m_review)
+        m_review->show();
+    const bool fade = m_context.motion.reduceMotion();
+    for (QWidget *screen : {static_cast<QWidget *>(m_scanning), m_review.data()}) {
+        if (screen)
+            screen->setGraphicsEffect(fade ? new QGraphicsOpacityEffect(screen) : nullptr);
+    }
+    m_switch.stop();
+    m_switch.setStartValue(m_progress);
+    m_switch.setEndValue(reviewing ? 1.0 : 0.0);
+    m_switch.start();
+    emit reviewingChanged(reviewing);
+    emit cameraBoundsChanged();
+}
+
+bool ContentView::isSwitching() const
+{
+    return m_switch.state() == QAbstractAnimation::Running;
+}
+
+std::optional<QRect> ContentView::cameraBounds() const
+{
+    if (m_reviewing)
+        return std::nullopt;
+    const CameraArea *area = m_scanning->cameraArea();
+    return QRect(area->mapTo(this, QPoint()), area->size());
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window coming back from being minimised is no new appearance.
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    if (!m_reviewing)
+        connectCamera();
+}
+
+void ContentView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_shown = false;
+    m_camera->stop();
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeScreens(m_progress);
+}
+
+bool ContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        emit cameraBoundsChanged();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The scanning screen appears: the camera's callbacks go to this window's
+// scan handling, and the camera starts when an address is stored.
+void ContentView::connectCamera()
+{
+    ScanHandler *handler = m_handler;
+    m_camera->onISBN = [handler](const QString &isbn) { handler->handleISBN(isbn); };
+    m_camera->totalScanned = [handler] { return handler->totalScanned(); };
+    m_camera->onOtherBarcode = [handler](const QString &payload) {
+        handler->handleOtherBarcode(payload);
+    };
+    if (!m_context.contact.needsAddress())
+        m_camera->start();
+}
+
+// Only a change of the address's validity counts; becoming valid on the
+// scanning screen starts the camera, becoming invalid does nothing.
+void ContentView::contactChanged()
+{
+    const bool valid = !m_context.contact.needsAddress();
+    if (valid == m_addressValid)
+        return;
+    m_addressValid = valid;
+    if (valid && m_shown && !m_reviewing)
+        m_camera->start();
+}
+
+void ContentView::editBook(const QUuid &) { }
+
+QWidget *ContentView::makeReviewScreen()
+{
+    auto *screen = new QWidget(this);
+    screen->setAutoFillBackground(true);
+    connect(screen, &QObject::destroyed, this, [this] { emit cameraBoundsChanged(); });
+    return screen;
+}
+
+// Slides the screens by progress (the review screen comes in from the
+// right), or cross-fades them with reduced motion.
+void ContentView::placeScreens(qreal progress)
+{
+    m_progress = progress;
+    const bool fade = m_scanning->graphicsEffect() != nullptr;
+    const int shift = fade ? 0 : int(std::lround(progress * width()));
+    m_scanning->setGeometry(QRect(QPoint(-shift, 0), size()));
+    if (m_review)
+        m_review->setGeometry(QRect(QPoint(fade ? 0 : width() - shift, 0), size()));
+    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_scanning->graphicsEffect()))
+        effect->setOpacity(1 - progress);
+    if (m_review) {
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_review->graphicsEffect()))
+            effect->setOpacity(progress);
+    }
+}
+
+void ContentView::finishSwitch()
+{
+    m_scanning->setGraphicsEffect(nullptr);
+    if (m_review)
+        m_review->setGraphicsEffect(nullptr);
+    if (m_reviewing) {
+        m_scanning->hide();
+    } else if (m_review) {
+        // The review screen starts afresh each time.
+        delete m_review.data();
+    }
+    placeScreens(m_reviewing ? 1.0 : 0.0);
+    emit cameraBoundsChanged();
 }

@@ -28,6 +28,59 @@ void paintXmarkCircle(QPainter &painter, const QRectF &square, const QColor &col
     painter.fillPath(disc.subtracted(stroker.createStroke(cross)), color);
 }
 
+void paintVideo(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    const qreal w = square.width();
+    QPainterPath body;
+    body.addRoundedRect(
+        QRectF(square.left() + 0.06 * w, square.top() + 0.28 * w, 0.6 * w, 0.44 * w), 0.1 * w,
+        0.1 * w);
+    QPainterPath lens;
+    lens.moveTo(square.left() + 0.7 * w, square.top() + 0.44 * w);
+    lens.lineTo(square.left() + 0.94 * w, square.top() + 0.3 * w);
+    lens.lineTo(square.left() + 0.94 * w, square.top() + 0.7 * w);
+    lens.lineTo(square.left() + 0.7 * w, square.top() + 0.56 * w);
+    lens.closeSubpath();
+    painter.fillPath(body.united(lens), color);
+}
+
+void paintStroke(QPainter &painter, const QPainterPath &path, qreal width, const QColor &color)
+{
+    painter.strokePath(path, QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+void paintCheckmark(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    const qreal w = square.width();
+    QPainterPath mark;
+    mark.moveTo(square.topLeft() + QPointF(0.18 * w, 0.52 * w));
+    mark.lineTo(square.topLeft() + QPointF(0.4 * w, 0.74 * w));
+    mark.lineTo(square.topLeft() + QPointF(0.82 * w, 0.26 * w));
+    paintStroke(painter, mark, 0.12 * w, color);
+}
+
+void paintBookClosed(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    const qreal w = square.width();
+    const QRectF cover(square.left() + 0.18 * w, square.top() + 0.06 * w, 0.64 * w, 0.88 * w);
+    QPainterPath book;
+    book.addRoundedRect(cover, 0.08 * w, 0.08 * w);
+    // The spine's groove along the left edge.
+    QPainterPath groove;
+    groove.addRect(QRectF(cover.left() + 0.12 * w, cover.top(), 0.05 * w, cover.height()));
+    painter.fillPath(book.subtracted(groove), color);
+}
+
+void paintChevronRight(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    const qreal w = square.width();
+    QPainterPath chevron;
+    chevron.moveTo(square.topLeft() + QPointF(0.36 * w, 0.18 * w));
+    chevron.lineTo(square.topLeft() + QPointF(0.68 * w, 0.5 * w));
+    chevron.lineTo(square.topLeft() + QPointF(0.36 * w, 0.82 * w));
+    paintStroke(painter, chevron, 0.12 * w, color);
+}
+
 // One ribbon tail: a strip from the badge's middle to its notched end.
 QPainterPath ribbon(QPointF from, QPointF to, qreal width)
 {
@@ -124,6 +177,18 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor 
     switch (symbol) {
     case Symbol::xmarkCircleFill:
         paintXmarkCircle(painter, square, color);
+        break;
+    case Symbol::video:
+        paintVideo(painter, square, color);
+        break;
+    case Symbol::checkmark:
+        paintCheckmark(painter, square, color);
+        break;
+    case Symbol::bookClosedFill:
+        paintBookClosed(painter, square, color);
+        break;
+    case Symbol::chevronRight:
+        paintChevronRight(painter, square, color);
         break;
     case Symbol::rosette:
         paintRosette(painter, square, color);

@@ -13,6 +13,14 @@ namespace Symbols {
 enum class Symbol {
     // A filled disc with a cross cut out of it: the clear button of fields.
     xmarkCircleFill,
+    // A video camera seen from the side: the camera menu.
+    video,
+    // A check mark: the camera in use.
+    checkmark,
+    // A closed book seen from the front: the icon of list rows.
+    bookClosedFill,
+    // A chevron pointing right: "Next".
+    chevronRight,
     // A scalloped badge with two ribbons hanging below: a new rank.
     rosette,
 };

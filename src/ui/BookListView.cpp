@@ -1,0 +1,257 @@
+#include "BookListView.h"
+
+#include "BookListModel.h"
+#include "BookRowDelegate.h"
+#include "MotionPreference.h"
+#include "Style.h"
+#include "model/Announcer.h"
+#include "model/ScanSession.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int bounceMilliseconds = 500;
+constexpr qreal bounceHeight = 5;
+
+} // namespace
+
+BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPreference &motion,
+                           QWidget *parent)
+    : QListView(parent)
+    , m_session(session)
+    , m_announcer(announcer)
+    , m_motion(motion)
+    , m_model(new BookListModel(session, this))
+    , m_delegate(new BookRowDelegate(this))
+    , m_emptyText(new QLabel(tr("No books scanned yet"), viewport()))
+    , m_flashing(session.flashing())
+    , m_bouncedCounts(session.flashCounts())
+{
+    setAccessibleName(tr("Scanned books"));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    m_delegate->iconLift = [this](const QUuid &id) { return iconLift(id); };
+    m_delegate->spinnerStep = [this] { return m_spinnerStep; };
+    setItemDelegate(m_delegate);
+    setModel(m_model);
+
+    m_emptyText->setTextFormat(Qt::PlainText);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The secondary colour, as Style::secondary takes it from the palette.
+    m_emptyText->setForegroundRole(QPalette::PlaceholderText);
+
+    m_spinnerTimer.setInterval(80);
+    connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
+        m_spinnerStep = (m_spinnerStep + 1) % 12;
+        viewport()->update();
+    });
+
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &first) { rowChanged(first.row()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BookListView::resetRows);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &BookListView::updateEmptyText);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        emit editRequested(index.data(BookListModel::BookIdRole).toUuid());
+    });
+    connect(&session, &ScanSession::flashingChanged, this, &BookListView::flashingChanged);
+    connect(&session, &ScanSession::flashCountsChanged, this, &BookListView::flashCountsChanged);
+    resetRows();
+}
+
+QSet<QUuid> BookListView::selectedIds() const
+{
+    QSet<QUuid> ids;
+    for (const QModelIndex &index : selectionModel()->selectedIndexes())
+        ids.insert(index.data(BookListModel::BookIdRole).toUuid());
+    return ids;
+}
+
+QPushButton *BookListView::retryButton(const QUuid &id) const
+{
+    return qobject_cast<QPushButton *>(indexWidget(m_model->indexOf(id)));
+}
+
+void BookListView::removeSelection()
+{
+    const QSet<QUuid> ids = selectedIds();
+    if (!ids.isEmpty())
+        m_session.remove(ids);
+}
+
+void BookListView::removeFromRow(const QUuid &id)
+{
+    const QSet<QUuid> selected = selectedIds();
+    m_session.remove(selected.contains(id) ? selected : QSet<QUuid> {id});
+}
+
+QMenu *BookListView::rowMenu(const QUuid &id, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    connect(menu->addAction(tr("Edit…")), &QAction::triggered, this,
+            [this, id] { emit editRequested(id); });
+    connect(menu->addAction(tr("Remove")), &QAction::triggered, this,
+            [this, id] { removeFromRow(id); });
+    return menu;
+}
+
+bool BookListView::showsEmptyText() const
+{
+    return !m_emptyText->isHidden();
+}
+
+void BookListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Delete) {
+        removeSelection();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void BookListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // From the keyboard the menu is for the current row, at that row.
+    QModelIndex index;
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        index = currentIndex();
+        at = visualRect(index).center();
+    } else {
+        index = indexAt(viewport()->mapFrom(this, event->pos()));
+    }
+    if (!index.isValid())
+        return;
+    QMenu *menu = rowMenu(index.data(BookListModel::BookIdRole).toUuid(), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(at)
+                                                               : event->globalPos());
+}
+
+void BookListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    m_emptyText->setGeometry(viewport()->rect());
+}
+
+// The duplicate reaction: the row is selected alone and brought to the
+// middle while the session highlights it.
+void BookListView::flashingChanged()
+{
+    const std::optional<QUuid> previous = std::exchange(m_flashing, m_session.flashing());
+    if (m_flashing) {
+        const QModelIndex index = m_model->indexOf(*m_flashing);
+        if (index.isValid()) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            scrollTo(index, QAbstractItemView::PositionAtCenter);
+        }
+        m_announcer.announce(tr("Already scanned"), true);
+    } else if (previous && selectedIds() == QSet<QUuid> {*previous}) {
+        clearSelection();
+    }
+}
+
+void BookListView::flashCountsChanged()
+{
+    const QHash<QUuid, std::int64_t> &counts = m_session.flashCounts();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (m_bouncedCounts.value(it.key()) == it.value())
+            continue;
+        m_bouncedCounts[it.key()] = it.value();
+        QVariantAnimation *&bounce = m_bounces[it.key()];
+        if (!bounce) {
+            bounce = new QVariantAnimation(this);
+            bounce->setStartValue(0.0);
+            bounce->setEndValue(1.0);
+            bounce->setDuration(bounceMilliseconds);
+            connect(bounce, &QVariantAnimation::valueChanged, viewport(),
+                    qOverload<>(&QWidget::update));
+        }
+        bounce->stop();
+        bounce->start();
+    }
+}
+
+qreal BookListView::iconLift(const QUuid &id) const
+{
+    const QVariantAnimation *bounce = m_bounces.value(id);
+    if (!bounce || bounce->state() != QAbstractAnimation::Running)
+        return 0;
+    return bounceHeight * std::sin(std::numbers::pi * bounce->currentValue().toReal());
+}
+
+void BookListView::rowsInserted(const QModelIndex &parent, int first, int last)
+{
+    QListView::rowsInserted(parent, first, last);
+    for (int row = first; row <= last; ++row)
+        rowChanged(row);
+    updateEmptyText();
+}
+
+void BookListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        m_looking.remove(m_model->book(row).id);
+    QListView::rowsAboutToBeRemoved(parent, first, last);
+    updateSpinner();
+}
+
+// Keeps one row's "Retry" button and spinner in step with its state.
+void BookListView::rowChanged(int row)
+{
+    const ScannedBook &book = m_model->book(row);
+    const QModelIndex index = m_model->index(row);
+    const auto kind = BookListModel::kind(book);
+    if (kind == BookListModel::RowKind::looking)
+        m_looking.insert(book.id);
+    else
+        m_looking.remove(book.id);
+    updateSpinner();
+
+    if (kind != BookListModel::RowKind::failed) {
+        if (indexWidget(index))
+            setIndexWidget(index, nullptr);
+        return;
+    }
+    if (indexWidget(index))
+        return;
+    auto *retry = new QPushButton(tr("Retry"));
+    retry->setAccessibleName(tr("Retry looking up %1").arg(book.isbn));
+    connect(retry, &QPushButton::clicked, this, [this, id = book.id] { m_session.retry(id); });
+    setIndexWidget(index, retry);
+}
+
+void BookListView::resetRows()
+{
+    m_looking.clear();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        rowChanged(row);
+    updateEmptyText();
+    updateSpinner();
+}
+
+void BookListView::updateEmptyText()
+{
+    m_emptyText->setVisible(m_model->rowCount() == 0);
+}
+
+void BookListView::updateSpinner()
+{
+    if (m_looking.isEmpty())
+        m_spinnerTimer.stop();
+    else if (!m_spinnerTimer.isActive())
+        m_spinnerTimer.start();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QListView>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+
+class Announcer;
+class BookListModel;
+class BookRowDelegate;
+class MotionPreference;
+class QLabel;
+class QPushButton;
+class QVariantAnimation;
+class ScanSession;
+
+// The list of scanned books on the scanning screen: rows follow the session
+// live; a failed row has its "Retry" button; double click, the context menu
+// and the accessible "Edit" action ask to edit a book; the Delete key removes
+// the selection. A book scanned again is selected alone, brought to the
+// middle and announced, and deselected when its highlight ends unless the
+// user changed the selection meanwhile.
+class BookListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    BookListView(ScanSession &session, Announcer &announcer, MotionPreference &motion,
+                 QWidget *parent = nullptr);
+
+    BookListModel *bookModel() const { return m_model; }
+    QSet<QUuid> selectedIds() const;
+    // The "Retry" button of a failed row, if the row has one.
+    QPushButton *retryButton(const QUuid &id) const;
+    // The context menu's "Remove" on a row: the whole selection when the row
+    // is part of it, else the row alone.
+    void removeFromRow(const QUuid &id);
+    // Builds the context menu of a row; the caller owns it.
+    QMenu *rowMenu(const QUuid &id, QWidget *parent);
+    bool showsEmptyText() const;
+
+public slots:
+    // Removes every selected book; nothing when nothing is selected.
+    void removeSelection();
+
+signals:
+    void editRequested(const QUuid &id);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void rowsInserted(const QModelIndex &parent, int first, int last) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
+
+private:
+    void flashingChanged();
+    void flashCountsChanged();
+    void rowChanged(int row);
+    void resetRows();
+    void updateEmptyText();
+    void updateSpinner();
+    qreal iconLift(const QUuid &id) const;
+
+    ScanSession &m_session;
+    Announcer &m_announcer;
+    MotionPreference &m_motion;
+    BookListModel *m_model;
+    BookRowDelegate *m_delegate;
+    QLabel *m_emptyText;
+    std::optional<QUuid> m_flashing;
+    // Rows being looked up, for the spinner's timer.
+    QSet<QUuid> m_looking;
+    QTimer m_spinnerTimer;
+    int m_spinnerStep = 0;
+    QHash<QUuid, std::int64_t> m_bouncedCounts;
+    QHash<QUuid, QVariantAnimation *> m_bounces;
+};

@@ -1,0 +1,185 @@
+#include "Screenshots.h"
+
+#include "ui/BookListModel.h"
+#include "ui/BookListView.h"
+#include "ui/CameraArea.h"
+#include "ui/ContentView.h"
+#include "ui/ScanHandler.h"
+#include "ui/ScanningScreen.h"
+
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVideoFrame>
+
+namespace {
+
+// A picture of a book's back cover with a barcode, as the camera would see it.
+QVideoFrame coverFrame()
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient light(0, 0, 640, 480);
+    light.setColorAt(0, QColor(120, 104, 88));
+    light.setColorAt(1, QColor(60, 52, 48));
+    painter.fillRect(picture.rect(), light);
+    painter.fillRect(QRect(160, 150, 320, 180), QColor(236, 232, 222));
+    for (int x = 180; x < 460; x += 7)
+        painter.fillRect(QRect(x, 170, (x / 7) % 3 + 1, 130), Qt::black);
+    painter.end();
+
+    QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_BGRX8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int y = 0; y < picture.height(); ++y)
+        memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), picture.constScanLine(y),
+               size_t(picture.width()) * 4);
+    frame.unmap();
+    return frame;
+}
+
+QList<CameraDevice> twoCameras()
+{
+    return {{QStringLiteral("cam-0"), QStringLiteral("Integrated Camera: Integrated C")},
+            {QStringLiteral("cam-1"), QStringLiteral("HD Pro Webcam C920 & Co")}};
+}
+
+BookMetadata book(const QString &isbn, const QString &title, QList<AuthorName> authors,
+                  std::optional<QString> publisher, std::optional<std::int64_t> year)
+{
+    BookMetadata metadata;
+    metadata.isbn = isbn;
+    metadata.title = title;
+    metadata.authors = std::move(authors);
+    metadata.publisher = std::move(publisher);
+    metadata.publicationYear = year;
+    return metadata;
+}
+
+// Three found books, one failed, one still being looked up.
+void fillList(WindowWorld &world)
+{
+    world.lookup.answers.insert(QStringLiteral("9780262033848"),
+                                book(QStringLiteral("9780262033848"),
+                                     QStringLiteral("Introduction to Algorithms"),
+                                     {{QStringLiteral("Thomas H."), QStringLiteral("Cormen")},
+                                      {QStringLiteral("Charles E."), QStringLiteral("Leiserson")}},
+                                     QStringLiteral("MIT Press"), 2009));
+    world.lookup.answers.insert(QStringLiteral("9780131103627"),
+                                book(QStringLiteral("9780131103627"),
+                                     QStringLiteral("The C Programming Language"),
+                                     {{QStringLiteral("Brian W."), QStringLiteral("Kernighan")},
+                                      {QString(), QStringLiteral("Ritchie")}},
+                                     QStringLiteral("Prentice Hall"), 1988));
+    world.lookup.answers.insert(QStringLiteral("9783161484100"),
+                                book(QStringLiteral("9783161484100"),
+                                     QStringLiteral("<b>Markup</b> & Co: shown as written"), {},
+                                     std::nullopt, std::nullopt));
+    world.lookup.answers.insert(
+        QStringLiteral("9780000000002"),
+        BookLookup::LookupError::network(QStringLiteral("The server answered 503")));
+    for (const char *isbn : {"9780262033848", "9780131103627", "9783161484100", "9780000000002"})
+        world.session.add(QString::fromLatin1(isbn));
+    Shot::settle();
+    world.lookup.holdAnswers = true;
+    world.session.add(QStringLiteral("9780596007126"));
+    Shot::settle();
+}
+
+void showFeedback(Shot &shot, ScanFeedback::Kind kind)
+{
+    ContentView *view = shot.mainWindow();
+    view->scanHandler().showFeedback(kind);
+    // Past the spring's settling, before the flash's lifetime ends.
+    Shot::settle(950);
+}
+
+} // namespace
+
+void mainFirstUse(Shot &shot)
+{
+    shot.world(false);
+    shot.mainWindow();
+}
+
+void mainCameraStopped(Shot &shot)
+{
+    shot.mainWindow()->camera().stop();
+    Shot::settle();
+}
+
+void mainCameraStarting(Shot &shot)
+{
+    shot.world().access = CameraAccess::Status::NotDetermined;
+    shot.mainWindow();
+}
+
+void mainCameraDenied(Shot &shot)
+{
+    shot.world().access = CameraAccess::Status::Denied;
+    shot.mainWindow();
+}
+
+void mainNoCamera(Shot &shot)
+{
+    shot.world().cameras.clear();
+    shot.mainWindow();
+}
+
+void mainCameraRunning(Shot &shot)
+{
+    shot.world().cameras = twoCameras();
+    ContentView *view = shot.mainWindow();
+    shot.world().backend->sink()->setVideoFrame(coverFrame());
+    Shot::settle();
+    Q_UNUSED(view);
+}
+
+void mainCameraMenu(Shot &shot)
+{
+    shot.world().cameras = twoCameras();
+    ContentView *view = shot.mainWindow();
+    shot.world().backend->sink()->setVideoFrame(coverFrame());
+    QToolButton *button = view->scanningScreen()->cameraArea()->cameraMenuButton();
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    Shot::settle();
+}
+
+void mainListRows(Shot &shot)
+{
+    fillList(shot.world());
+    ContentView *view = shot.mainWindow();
+    BookListView *list = view->scanningScreen()->bookList();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    Shot::settle();
+}
+
+void mainFeedbackRecognized(Shot &shot)
+{
+    showFeedback(shot, ScanFeedback::Kind::recognized);
+}
+
+void mainFeedbackRejected(Shot &shot)
+{
+    showFeedback(shot, ScanFeedback::Kind::rejected);
+}
+
+void mainDuplicate(Shot &shot)
+{
+    fillList(shot.world());
+    ContentView *view = shot.mainWindow();
+    view->scanHandler().handleISBN(QStringLiteral("9780131103627"));
+    Shot::settle(250);
+}
+
+void mainRowMenu(Shot &shot)
+{
+    fillList(shot.world());
+    ContentView *view = shot.mainWindow();
+    BookListView *list = view->scanningScreen()->bookList();
+    const QModelIndex row = list->model()->index(0, 0);
+    QMenu *menu = list->rowMenu(row.data(BookListModel::BookIdRole).toUuid(), list);
+    menu->popup(list->viewport()->mapToGlobal(list->visualRect(row).center()));
+    Shot::settle();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "WindowWorld.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class ContentView;
+#include <QMainWindow>
+
+// One state to render: the state's function builds it on the shot's world
+// and window; the program then saves the window, with its sheets and open
+// menus, as "<name>.png".
+class Shot
+{
+public:
+    // The world of fakes, made on first use; without an address the window
+    // opens with the first-use sheet.
+    WindowWorld &world(bool withAddress = true);
+    // A main window on the world, shown at its usual size; its content.
+    ContentView *mainWindow();
+    // What is saved; the main window unless a state sets another.
+    QPointer<QWidget> subject;
+
+    // Lets animations and queued work run for a while.
+    static void settle(int milliseconds = 50);
+    // The window with the dialogs and popups shown over it.
+    static QImage render(QWidget *window);
+
+private:
+    std::unique_ptr<WindowWorld> m_world;
+    std::unique_ptr<QMainWindow> m_window;
+};
+
+using StateFunction = void (*)(Shot &shot);
+
+struct ScreenshotState
+{
+    const char *name;
+    StateFunction build;
+};
+
+// The main window's states (MainWindowStates.cpp).
+void mainFirstUse(Shot &shot);
+void mainCameraStopped(Shot &shot);
+void mainCameraStarting(Shot &shot);
+void mainCameraDenied(Shot &shot);
+void mainNoCamera(Shot &shot);
+void mainCameraRunning(Shot &shot);
+void mainCameraMenu(Shot &shot);
+void mainListRows(Shot &shot);
+void mainFeedbackRecognized(Shot &shot);
+void mainFeedbackRejected(Shot &shot);
+void mainDuplicate(Shot &shot);
+void mainRowMenu(Shot &shot);

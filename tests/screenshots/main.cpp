@@ -1,0 +1,69 @@
+// Renders the application's windows offscreen in their states, one PNG file
+// per state, for reviewing the look: varnelo_screenshots <folder> [name...].
+
+#include "Screenshots.h"
+#include "model/StringTable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <iterator>
+
+namespace {
+
+// Every state, by file name. Add a line per new state.
+const ScreenshotState states[] = {
+    {"main-first-use", mainFirstUse},
+    {"main-camera-stopped", mainCameraStopped},
+    {"main-camera-starting", mainCameraStarting},
+    {"main-camera-denied", mainCameraDenied},
+    {"main-no-camera", mainNoCamera},
+    {"main-camera-running", mainCameraRunning},
+    {"main-camera-menu", mainCameraMenu},
+    {"main-list-rows", mainListRows},
+    {"main-feedback-recognized", mainFeedbackRecognized},
+    {"main-feedback-rejected", mainFeedbackRejected},
+    {"main-duplicate", mainDuplicate},
+    {"main-row-menu", mainRowMenu},
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Varnelo"));
+    QApplication::setApplicationName(QStringLiteral("Varnelo"));
+    installStringTable();
+    QTextStream err(stderr);
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        err << "usage: varnelo_screenshots <output folder> [state...]\nstates:";
+        for (const ScreenshotState &state : states)
+            err << ' ' << state.name;
+        err << '\n';
+        return 2;
+    }
+    const QDir folder(arguments.first());
+    if (!folder.mkpath(QStringLiteral("."))) {
+        err << "cannot create " << folder.path() << '\n';
+        return 1;
+    }
+    const QStringList wanted = arguments.mid(1);
+    int failures = 0;
+    for (const ScreenshotState &state : states) {
+        const QString name = QString::fromLatin1(state.name);
+        if (!wanted.isEmpty() && !wanted.contains(name))
+            continue;
+        Shot shot;
+        state.build(shot);
+        const QString file = folder.filePath(name + QStringLiteral(".png"));
+        if (!shot.subject || !Shot::render(shot.subject).save(file)) {
+            err << "failed: " << name << '\n';
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
