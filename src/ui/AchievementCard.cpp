@@ -31,7 +31,7 @@ constexpr int shadowMargin = 24;
 // Three box blurs of this radius make a soft shadow of about 20 px.
 constexpr int blurRadius = 8;
 constexpr qreal shadowOpacity = 0.33;
-constexpr qreal panelOpacity = 0.92;
+constexpr qreal panelOpacity = 0.94;
 constexpr int bounceMilliseconds = 450;
 
 // A running mean over one row or column of an 8-bit channel.

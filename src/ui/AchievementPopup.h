@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConfettiView.h"
+
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -9,7 +11,6 @@
 class AchievementCard;
 class AchievementTracker;
 class Announcer;
-class ConfettiView;
 class MotionPreference;
 
 // The celebration over the whole main window while the tracker holds an

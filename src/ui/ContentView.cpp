@@ -1,15 +1,17 @@
 #include "ContentView.h"
 
+#include "AchievementPopup.h"
 #include "CameraArea.h"
 #include "MotionPreference.h"
 #include "ScanHandler.h"
 #include "ScanningScreen.h"
 #include "lookup/ContactEmail.h"
+#include "model/ScanSession.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHideEvent>
 #include <QShowEvent>
-#include <QGraphicsOpacityEffect>
 
 #include <cmath>
 
@@ -32,11 +34,25 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
     connect(&context.contact, &ContactEmail::addressChanged, this, &ContentView::contactChanged);
     m_scanning->installEventFilter(this);
     m_scanning->cameraArea()->installEventFilter(this);
+
+    // The celebration of a new rank, over both screens; its confetti bursts
+    // from the middle of the camera picture, or of the window while reviewing.
+    auto *popup = new AchievementPopup(context.session.achievements(), context.announcer,
+                                       context.motion, overlayHost());
+    const auto feedOrigin = [this, popup] {
+        const std::optional<QRect> bounds = cameraBounds();
+        popup->setOrigin(bounds ? std::optional(QRectF(*bounds).center()) : std::nullopt);
+    };
+    connect(this, &ContentView::cameraBoundsChanged, popup, feedOrigin);
+    feedOrigin();
 }
 
 ContentView::~ContentView()
 {
     m_camera->stop();
+    // The review screen goes while this is still a ContentView: its going
+    // emits cameraBoundsChanged, which must not reach a half-destroyed view.
+    delete m_review.data();
 }
 
 void ContentView::setReviewing(bool reviewing)

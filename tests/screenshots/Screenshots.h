@@ -56,3 +56,8 @@ void mainFeedbackRecognized(Shot &shot);
 void mainFeedbackRejected(Shot &shot);
 void mainDuplicate(Shot &shot);
 void mainRowMenu(Shot &shot);
+
+// The achievement popup's states (AchievementStates.cpp).
+void mainAchievement(Shot &shot);
+void mainAchievementReducedMotion(Shot &shot);
+void mainAchievementReviewing(Shot &shot);

@@ -26,6 +26,9 @@ const ScreenshotState states[] = {
     {"main-feedback-rejected", mainFeedbackRejected},
     {"main-duplicate", mainDuplicate},
     {"main-row-menu", mainRowMenu},
+    {"main-achievement", mainAchievement},
+    {"main-achievement-reduced-motion", mainAchievementReducedMotion},
+    {"main-achievement-reviewing", mainAchievementReviewing},
 };
 
 } // namespace

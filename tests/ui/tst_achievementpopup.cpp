@@ -4,6 +4,8 @@
 #include "ui/MotionPreference.h"
 
 #include "RecordingAnnouncer.h"
+#include "WindowWorld.h"
+#include "ui/ContentView.h"
 #include "model/AchievementTracker.h"
 #include "model/StringTable.h"
 
@@ -212,6 +214,26 @@ private slots:
         QCOMPARE(w.popup->confetti()->emitterPosition(), QPointF(500, 350));
         QCOMPARE(w.cardCentre(), w.window.rect().center());
         QVERIFY(w.popup->card()->width() <= 320 + 2 * 24);
+    }
+
+    void mainWindowFeedsTheCamerasMiddle()
+    {
+        WindowWorld world;
+        ContentView view(world.context());
+        view.resize(900, 700);
+        view.show();
+        auto *popup = view.findChild<AchievementPopup *>();
+        QVERIFY(popup);
+        QCOMPARE(popup->geometry(), view.rect());
+        QCOMPARE(popup->origin(), QRectF(*view.cameraBounds()).center());
+
+        view.setReviewing(true);
+        QCOMPARE(popup->origin(), std::nullopt);
+        QTRY_VERIFY(!view.isSwitching());
+        world.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        // Over the review screen, which came after it.
+        QCOMPARE(view.childAt(5, 5), popup);
+        QCOMPARE(popup->confetti()->emitterPosition(), QRectF(view.rect()).center());
     }
 
     void noTrackerShowsNothing()
