@@ -3,6 +3,7 @@
 #include "AchievementCard.h"
 #include "ConfettiView.h"
 #include "MotionPreference.h"
+#include "Spring.h"
 #include "model/AchievementTracker.h"
 #include "model/Announcer.h"
 
@@ -11,30 +12,14 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <utility>
 
 namespace {
 
-// A spring of response 0.4 s and damping fraction 0.7, which has settled
-// within half a percent after 0.5 s.
-constexpr double springResponse = 0.4;
-constexpr double springDamping = 0.7;
+// A spring of response 0.4 s and damping fraction 0.7 has settled within
+// half a percent after 0.5 s.
 constexpr int springMilliseconds = 500;
 constexpr qreal backdropOpacity = 0.35;
-
-qreal spring(qreal progress)
-{
-    if (progress >= 1)
-        return 1;
-    const double t = progress * springMilliseconds / 1000.0;
-    const double omega = 2 * std::numbers::pi / springResponse;
-    const double decay = springDamping * omega;
-    const double ringing = omega * std::sqrt(1 - springDamping * springDamping);
-    return 1
-        - std::exp(-decay * t) * (std::cos(ringing * t) + decay / ringing * std::sin(ringing * t));
-}
 
 qreal clamped(qreal presence)
 {
@@ -57,9 +42,7 @@ AchievementPopup::AchievementPopup(AchievementTracker *tracker, Announcer &annou
     setGeometry(host->rect());
     host->installEventFilter(this);
 
-    QEasingCurve curve;
-    curve.setCustomType(spring);
-    m_presenceAnimation.setEasingCurve(curve);
+    m_presenceAnimation.setEasingCurve(springEasing<0.4, 0.7, springMilliseconds>());
     m_presenceAnimation.setDuration(springMilliseconds);
     connect(&m_presenceAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setPresence(value.toReal()); });
