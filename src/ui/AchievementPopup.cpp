@@ -1,7 +1,6 @@
 #include "AchievementPopup.h"
 
 #include "AchievementCard.h"
-#include "ConfettiView.h"
 #include "MotionPreference.h"
 #include "Spring.h"
 #include "model/AchievementTracker.h"
