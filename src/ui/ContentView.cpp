@@ -47,12 +47,12 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
     feedOrigin();
 }
 
+// The screens go before the camera they show.
 ContentView::~ContentView()
 {
     m_camera->stop();
-    // The review screen goes while this is still a ContentView: its going
-    // emits cameraBoundsChanged, which must not reach a half-destroyed view.
     delete m_review.data();
+    delete m_scanning;
 }
 
 void ContentView::setReviewing(bool reviewing)
@@ -164,7 +164,6 @@ QWidget *ContentView::makeReviewScreen()
 {
     auto *screen = new QWidget(this);
     screen->setAutoFillBackground(true);
-    connect(screen, &QObject::destroyed, this, [this] { emit cameraBoundsChanged(); });
     return screen;
 }
 

@@ -81,6 +81,23 @@ void paintChevronRight(QPainter &painter, const QRectF &square, const QColor &co
     paintStroke(painter, chevron, 0.12 * w, color);
 }
 
+void paintExclamationmarkCircle(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    QPainterPath disc;
+    disc.addEllipse(square);
+    const QPointF c = square.center();
+    const qreal w = square.width();
+    QPainterPathStroker stroker;
+    stroker.setWidth(w * 0.12);
+    stroker.setCapStyle(Qt::RoundCap);
+    QPainterPath bar;
+    bar.moveTo(c + QPointF(0, -w * 0.24));
+    bar.lineTo(c + QPointF(0, w * 0.06));
+    QPainterPath mark = stroker.createStroke(bar);
+    mark.addEllipse(c + QPointF(0, w * 0.24), w * 0.07, w * 0.07);
+    painter.fillPath(disc.subtracted(mark), color);
+}
+
 // One ribbon tail: a strip from the badge's middle to its notched end.
 QPainterPath ribbon(QPointF from, QPointF to, qreal width)
 {
@@ -189,6 +206,9 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor 
         break;
     case Symbol::chevronRight:
         paintChevronRight(painter, square, color);
+        break;
+    case Symbol::exclamationmarkCircleFill:
+        paintExclamationmarkCircle(painter, square, color);
         break;
     case Symbol::rosette:
         paintRosette(painter, square, color);

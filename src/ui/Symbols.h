@@ -21,6 +21,8 @@ enum class Symbol {
     bookClosedFill,
     // A chevron pointing right: "Next".
     chevronRight,
+    // A filled disc with an exclamation mark cut out of it: error lines.
+    exclamationmarkCircleFill,
     // A scalloped badge with two ribbons hanging below: a new rank.
     rosette,
 };

@@ -1,0 +1,286 @@
+#include "WindowWorld.h"
+#include "ui/BookListModel.h"
+#include "ui/BookListView.h"
+
+#include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString isbnAt(int n)
+{
+    // 978 + nine digits + check digit.
+    QString digits = QStringLiteral("978%1").arg(n, 9, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += digits[i].digitValue() * (i % 2 ? 3 : 1);
+    return digits + QString::number((10 - sum % 10) % 10);
+}
+
+BookMetadata found(const QString &isbn, const QString &title)
+{
+    BookMetadata metadata;
+    metadata.isbn = isbn;
+    metadata.title = title;
+    return metadata;
+}
+
+struct ListWindow
+{
+    WindowWorld world;
+    BookListView list {world.session, world.announcer, world.motion};
+    BookListModel &model = *list.bookModel();
+    QAbstractItemModelTester tester {&model};
+
+    ListWindow()
+    {
+        list.resize(400, 300);
+        list.show();
+    }
+
+    QList<QUuid> add(int count)
+    {
+        QList<QUuid> ids;
+        for (int n = 0; n < count; ++n) {
+            world.session.add(isbnAt(n));
+            ids << world.session.books().last().id;
+        }
+        return ids;
+    }
+    void select(const QList<QUuid> &ids)
+    {
+        list.clearSelection();
+        for (const QUuid &id : ids)
+            list.selectionModel()->select(model.indexOf(id), QItemSelectionModel::Select);
+    }
+    QSet<QUuid> remaining() const
+    {
+        QSet<QUuid> ids;
+        for (const ScannedBook &book : world.session.books())
+            ids.insert(book.id);
+        return ids;
+    }
+};
+
+} // namespace
+
+class TestBookList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Rows go looking → failed → (Retry) looking → found, with the "Retry"
+    // button only while failed.
+    void rowsFollowLookups()
+    {
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        window.world.lookup.answers.insert(
+            isbnAt(0), BookLookup::LookupError::network(QStringLiteral("timed out")));
+        const QUuid id = window.add(1).first();
+        const QModelIndex row = window.model.index(0);
+        QCOMPARE(row.data(BookListModel::RowKindRole).value<BookListModel::RowKind>(),
+                 BookListModel::RowKind::looking);
+        QTRY_COMPARE(window.world.lookup.heldCount(), 1);
+        QVERIFY(window.world.lookup.release());
+        QTRY_COMPARE(row.data(BookListModel::RowKindRole).value<BookListModel::RowKind>(),
+                     BookListModel::RowKind::failed);
+        QVERIFY(row.data(BookListModel::MessageRole).toString().contains("timed out"));
+
+        QPushButton *retry = window.list.retryButton(id);
+        QVERIFY(retry);
+        QCOMPARE(retry->accessibleName(), "Retry looking up " + isbnAt(0));
+        window.world.lookup.answers.insert(isbnAt(0), found(isbnAt(0), "Found"));
+        retry->click();
+        QCOMPARE(row.data(BookListModel::RowKindRole).value<BookListModel::RowKind>(),
+                 BookListModel::RowKind::looking);
+        QVERIFY(!window.list.retryButton(id));
+        QTRY_COMPARE(window.world.lookup.heldCount(), 1);
+        QVERIFY(window.world.lookup.release());
+        QTRY_COMPARE(row.data(BookListModel::TitleRole).toString(), QStringLiteral("Found"));
+        QCOMPARE(window.world.lookup.asked.size(), 2);
+    }
+
+    void byline_data()
+    {
+        QTest::addColumn<QList<AuthorName>>("authors");
+        QTest::addColumn<std::optional<QString>>("publisher");
+        QTest::addColumn<std::optional<std::int64_t>>("year");
+        QTest::addColumn<QString>("byline");
+        QTest::newRow("all") << QList<AuthorName> {{"Given", "Family"}, {"", "Family"}}
+                             << std::optional<QString>("Publisher")
+                             << std::optional<std::int64_t>(1999)
+                             << QString("Given Family, Family \u00B7 Publisher \u00B7 1999");
+        QTest::newRow("nothing") << QList<AuthorName> {} << std::optional<QString>()
+                                 << std::optional<std::int64_t>() << QString();
+        QTest::newRow("year only") << QList<AuthorName> {} << std::optional<QString>()
+                                   << std::optional<std::int64_t>(2001) << QString("2001");
+        QTest::newRow("empty publisher dropped")
+            << QList<AuthorName> {{"", "Solo"}} << std::optional<QString>("")
+            << std::optional<std::int64_t>() << QString("Solo");
+    }
+    void byline()
+    {
+        QFETCH(QList<AuthorName>, authors);
+        QFETCH(std::optional<QString>, publisher);
+        QFETCH(std::optional<std::int64_t>, year);
+        QFETCH(QString, byline);
+        BookMetadata metadata;
+        metadata.authors = authors;
+        metadata.publisher = publisher;
+        metadata.publicationYear = year;
+        QCOMPARE(BookListModel::byline(metadata), byline);
+    }
+
+    // A catalogue title with markup and "&" is plain text everywhere.
+    void titlesArePlainText()
+    {
+        ListWindow window;
+        const QString title = QStringLiteral("<b>x</b> & Co");
+        window.world.lookup.answers.insert(isbnAt(0), found(isbnAt(0), title));
+        window.add(1);
+        const QModelIndex row = window.model.index(0);
+        QTRY_COMPARE(row.data(BookListModel::TitleRole).toString(), title);
+        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), title);
+        QMenu *menu = window.list.rowMenu(window.model.book(0).id, &window.list);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Edit…"));
+        delete menu;
+    }
+
+    void removeFromRowMenu_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QList<int>>("removed");
+        QTest::newRow("unselected row alone") << QList<int> {0, 2} << 1 << QList<int> {1};
+        QTest::newRow("selected row takes the selection")
+            << QList<int> {0, 2} << 2 << QList<int> {0, 2};
+        QTest::newRow("no selection") << QList<int> {} << 3 << QList<int> {3};
+    }
+    void removeFromRowMenu()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, clicked);
+        QFETCH(QList<int>, removed);
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        const QList<QUuid> ids = window.add(4);
+        QList<QUuid> selection;
+        for (int row : selected)
+            selection << ids[row];
+        window.select(selection);
+        QMenu *menu = window.list.rowMenu(ids[clicked], &window.list);
+        menu->actions().at(1)->trigger();
+        delete menu;
+        QSet<QUuid> expected(ids.begin(), ids.end());
+        for (int row : removed)
+            expected.remove(ids[row]);
+        QCOMPARE(window.remaining(), expected);
+    }
+
+    void deleteKey()
+    {
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        const QList<QUuid> ids = window.add(3);
+        window.list.setFocus();
+        QTest::keyClick(&window.list, Qt::Key_Delete);
+        QCOMPARE(window.world.session.books().size(), 3);
+        window.select({ids[0], ids[2]});
+        QTest::keyClick(&window.list, Qt::Key_Delete);
+        QCOMPARE(window.remaining(), QSet<QUuid> {ids[1]});
+    }
+
+    // Removing an earlier row keeps the selection on the same book.
+    void selectionKeptAcrossChanges()
+    {
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        const QList<QUuid> ids = window.add(3);
+        window.select({ids[2]});
+        window.world.session.remove({ids[0]});
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[2]});
+        window.world.session.add(isbnAt(7));
+        QTRY_COMPARE(window.world.lookup.heldCount(), 4);
+        QVERIFY(window.world.lookup.release(isbnAt(1)));
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[2]});
+    }
+
+    // A thousand books added and looked up: row by row, never a reset.
+    void thousandBooksWithoutReset()
+    {
+        ListWindow window;
+        QSignalSpy resets(&window.model, &QAbstractItemModel::modelReset);
+        window.add(1);
+        window.select({window.world.session.books().first().id});
+        window.add(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.world.lookup.asked.size(), 1000, 20000);
+        QTRY_VERIFY(std::none_of(window.world.session.books().begin(),
+                                 window.world.session.books().end(), [](const ScannedBook &book) {
+                                     return std::holds_alternative<ScannedBook::Looking>(
+                                         book.state);
+                                 }));
+        QCOMPARE(window.model.rowCount(), 1000);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(window.list.selectedIds().size(), 1);
+    }
+
+    // A book scanned again is selected alone and announced; it is deselected
+    // when the highlight ends, unless the user changed the selection.
+    void duplicateReaction()
+    {
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        const QList<QUuid> ids = window.add(40);
+        window.select({ids[0], ids[1]});
+        window.world.session.flash(ids[30]);
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[30]});
+        QVERIFY(window.list.viewport()->rect().contains(
+            window.list.visualRect(window.model.indexOf(ids[30])).center()));
+        QCOMPARE(window.world.announcer.posted.last(),
+                 (RecordingAnnouncer::Announcement {"Already scanned", 90}));
+        window.world.clock->advance(1200ms);
+        QVERIFY(window.list.selectedIds().isEmpty());
+
+        window.world.clock->advance(5s);
+        window.world.session.flash(ids[5]);
+        window.select({ids[6]});
+        window.world.clock->advance(1200ms);
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[6]});
+    }
+
+    void editRequests()
+    {
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        const QList<QUuid> ids = window.add(2);
+        QSignalSpy edits(&window.list, &BookListView::editRequested);
+        const QRect row = window.list.visualRect(window.model.indexOf(ids[1]));
+        QTest::mouseClick(window.list.viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(window.list.viewport(), Qt::LeftButton, {}, row.center());
+        QMenu *menu = window.list.rowMenu(ids[0], &window.list);
+        menu->actions().at(0)->trigger();
+        delete menu;
+        QCOMPARE(edits.count(), 2);
+        QCOMPARE(edits.at(0).at(0).toUuid(), ids[1]);
+        QCOMPARE(edits.at(1).at(0).toUuid(), ids[0]);
+    }
+
+    void emptyText()
+    {
+        ListWindow window;
+        QVERIFY(window.list.showsEmptyText());
+        window.add(1);
+        QVERIFY(!window.list.showsEmptyText());
+        window.world.session.clear();
+        QVERIFY(window.list.showsEmptyText());
+    }
+};
+
+QTEST_MAIN(TestBookList)
+#include "tst_booklist.moc"

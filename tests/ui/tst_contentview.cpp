@@ -1,0 +1,244 @@
+#include "WindowWorld.h"
+#include "ui/BookListView.h"
+#include "ui/CameraArea.h"
+#include "ui/ClearableTextField.h"
+#include "ui/ContentView.h"
+#include "ui/ScanHandler.h"
+#include "ui/ScanningScreen.h"
+
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString isbn = QStringLiteral("9780262033848");
+
+struct Window
+{
+    WindowWorld world;
+    std::unique_ptr<ContentView> view;
+
+    explicit Window(bool withAddress = true)
+        : world(withAddress)
+    { }
+    ContentView &show()
+    {
+        view = std::make_unique<ContentView>(world.context());
+        view->resize(900, 640);
+        view->show();
+        view->activateWindow();
+        if (!QTest::qWaitForWindowActive(view.get()))
+            qWarning("the window did not become active");
+        return *view;
+    }
+    ScanningScreen &screen() { return *view->scanningScreen(); }
+    BarcodeCamera::Status status() const { return view->camera().status(); }
+};
+
+} // namespace
+
+class TestContentView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cameraStatuses_data()
+    {
+        QTest::addColumn<CameraAccess::Status>("access");
+        QTest::addColumn<int>("cameras");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("denied") << CameraAccess::Status::Denied << 1 << "Camera access is off."
+                                << "Allow it in your desktop's privacy settings, or ask for your "
+                                   "user to be added to the \"video\" group.";
+        QTest::newRow("no camera") << CameraAccess::Status::Authorized << 0 << "No camera found."
+                                   << "You can still type or paste ISBNs below.";
+        QTest::newRow("starting") << CameraAccess::Status::NotDetermined << 1 << ""
+                                  << "";
+        QTest::newRow("running") << CameraAccess::Status::Authorized << 1 << ""
+                                 << "";
+    }
+    // Each status has its content; typing still works whatever the camera.
+    void cameraStatuses()
+    {
+        QFETCH(CameraAccess::Status, access);
+        QFETCH(int, cameras);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        Window window;
+        window.world.access = access;
+        window.world.cameras = window.world.cameras.mid(0, cameras);
+        window.show();
+        CameraArea *area = window.screen().cameraArea();
+        QTRY_COMPARE(area->messageTitle(), title);
+        QCOMPARE(area->messageDetail(), detail);
+        if (access == CameraAccess::Status::NotDetermined)
+            QCOMPARE(area->currentContent()->accessibleName(), QStringLiteral("Starting camera"));
+        if (title.isEmpty() && access == CameraAccess::Status::Authorized)
+            QTRY_COMPARE(area->currentContent()->accessibleName(), QStringLiteral("Camera view"));
+
+        QTest::keyClicks(window.screen().manualField(), isbn);
+        QTest::keyClick(window.screen().manualField(), Qt::Key_Return);
+        QCOMPARE(window.world.session.books().size(), 1);
+    }
+
+    // The round menu only with two or more cameras; names exactly as given,
+    // the one in use checked, the list asked afresh as the menu opens.
+    void cameraMenu()
+    {
+        Window window;
+        window.show();
+        QTRY_COMPARE(window.status(), BarcodeCamera::Status::Running);
+        QToolButton *button = window.screen().cameraArea()->cameraMenuButton();
+        QVERIFY(button->isHidden());
+        QCOMPARE(button->accessibleName(), QStringLiteral("Switch Camera"));
+
+        window.world.backend->plug({QStringLiteral("cam-1"), QStringLiteral("Camera & <b>1</b>")});
+        window.world.backend->plug({QStringLiteral("cam-2"), QStringLiteral("camera.name.key")});
+        QTRY_VERIFY(!button->isHidden());
+        QMenu *menu = window.screen().cameraArea()->cameraMenu();
+        emit menu->aboutToShow();
+        QList<QAction *> items = menu->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[1]->text(), QStringLiteral("Camera && <b>1</b>"));
+        QCOMPARE(items[2]->text(), QStringLiteral("camera.name.key"));
+        QVERIFY(items[0]->isChecked());
+        QVERIFY(!items[1]->isChecked());
+        items[2]->trigger();
+        QTRY_COMPARE(window.view->camera().currentID(), QStringLiteral("cam-2"));
+        emit menu->aboutToShow();
+        QVERIFY(menu->actions()[2]->isChecked());
+    }
+
+    // At first launch the camera waits for the address, then starts at once.
+    void cameraWaitsForAddress()
+    {
+        Window window(false);
+        window.show();
+        QCOMPARE(window.status(), BarcodeCamera::Status::Idle);
+        QCOMPARE(window.screen().cameraArea()->messageTitle(), QStringLiteral("Camera stopped."));
+        window.world.contact.save(QStringLiteral("reader@example.org"));
+        QTRY_COMPARE(window.status(), BarcodeCamera::Status::Running);
+    }
+
+    // The review screen stops the camera; coming back starts it again.
+    void cameraFollowsTheScreen()
+    {
+        Window window;
+        window.world.lookup.holdAnswers = true;
+        window.show();
+        QTRY_COMPARE(window.status(), BarcodeCamera::Status::Running);
+        window.world.session.add(isbn);
+        window.view->setReviewing(true);
+        QCOMPARE(window.status(), BarcodeCamera::Status::Idle);
+        QVERIFY(!window.view->cameraBounds());
+        QTRY_VERIFY(!window.view->isSwitching());
+        QVERIFY(window.screen().isHidden());
+
+        window.view->setReviewing(false);
+        QTRY_COMPARE(window.status(), BarcodeCamera::Status::Running);
+        QTRY_VERIFY(!window.view->isSwitching());
+        QVERIFY(!window.view->reviewScreen());
+        QCOMPARE(window.view->cameraBounds(),
+                 QRect(window.screen().cameraArea()->mapTo(window.view.get(), QPoint()),
+                       window.screen().cameraArea()->size()));
+        window.view->hide();
+        QCOMPARE(window.status(), BarcodeCamera::Status::Idle);
+    }
+
+    // The screens slide, or only fade with reduced motion.
+    void switchMotion()
+    {
+        for (bool reduce : {false, true}) {
+            Window window;
+            window.world.motion.setReduceMotion(reduce);
+            window.show();
+            window.view->setReviewing(true);
+            QCOMPARE(window.view->scanningScreen()->graphicsEffect() != nullptr, reduce);
+            QTRY_VERIFY(!window.view->isSwitching());
+            QCOMPARE(window.view->reviewScreen()->geometry(), window.view->rect());
+        }
+    }
+
+    // Typed text: "Add" only for a candidate, Return submits anything, the
+    // field empties, no flash.
+    void manualEntry()
+    {
+        Window window;
+        window.world.lookup.holdAnswers = true;
+        window.show();
+        ClearableTextField *field = window.screen().manualField();
+        QPushButton *add = window.screen().addButton();
+        QVERIFY(!add->isEnabled());
+        QTest::keyClicks(field, QStringLiteral("hello"));
+        QVERIFY(!add->isEnabled());
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(window.world.session.books().isEmpty());
+
+        QTest::keyClicks(field, isbn);
+        QVERIFY(add->isEnabled());
+        add->click();
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(window.world.session.books().size(), 1);
+        QVERIFY(!window.view->scanHandler().feedback());
+        QVERIFY(!window.screen().cameraArea()->feedbackView());
+
+        QTest::keyClicks(field, isbn);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(window.world.session.books().size(), 1);
+        QCOMPARE(window.screen().bookList()->selectedIds().size(), 1);
+        QVERIFY(field->text().isEmpty());
+    }
+
+    void footerAndNext()
+    {
+        Window window;
+        window.world.lookup.holdAnswers = true;
+        window.show();
+        QCOMPARE(window.screen().countLabel()->text(), QStringLiteral("0 scanned"));
+        QVERIFY(!window.screen().nextButton()->isEnabled());
+        window.world.session.add(isbn);
+        QCOMPARE(window.screen().countLabel()->text(), QStringLiteral("1 scanned"));
+        window.world.session.add(QStringLiteral("9780131103627"));
+        QCOMPARE(window.screen().countLabel()->text(), QStringLiteral("2 scanned"));
+        QVERIFY(window.screen().nextButton()->isEnabled());
+        // Return is the default action outside the entry field.
+        window.screen().bookList()->setFocus();
+        QTest::keyClick(window.screen().bookList(), Qt::Key_Return);
+        QTRY_VERIFY(window.view->isReviewing());
+    }
+
+    // The flash of a camera scan shows over the camera area.
+    void scanFlash()
+    {
+        Window window;
+        window.world.lookup.holdAnswers = true;
+        window.show();
+        window.view->camera().onISBN(isbn);
+        ScanFeedbackView *flash = window.screen().cameraArea()->feedbackView();
+        QVERIFY(flash);
+        QCOMPARE(flash->kind(), ScanFeedback::Kind::recognized);
+        window.world.clock->advance(1s);
+        QVERIFY(!window.screen().cameraArea()->feedbackView());
+    }
+
+    void minimumSize()
+    {
+        Window window;
+        window.show();
+        QCOMPARE(window.view->minimumSize(), QSize(760, 620));
+        window.view->resize(760, 620);
+        QTRY_VERIFY(window.screen().cameraArea()->width() <= 480);
+        QVERIFY(window.screen().bookList()->width() >= 360);
+    }
+};
+
+QTEST_MAIN(TestContentView)
+#include "tst_contentview.moc"
