@@ -5,9 +5,10 @@
 
 #include "RecordingAnnouncer.h"
 #include "WindowWorld.h"
-#include "ui/ContentView.h"
 #include "model/AchievementTracker.h"
 #include "model/StringTable.h"
+#include "ui/ContentView.h"
+#include "ui/ScanHandler.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -216,7 +217,7 @@ private slots:
         QVERIFY(w.popup->card()->width() <= 320 + 2 * 24);
     }
 
-    void mainWindowFeedsTheCamerasMiddle()
+    void firstScanInTheMainWindowCelebrates()
     {
         WindowWorld world;
         ContentView view(world.context());
@@ -227,6 +228,25 @@ private slots:
         QCOMPARE(popup->geometry(), view.rect());
         QCOMPARE(popup->origin(), QRectF(*view.cameraBounds()).center());
 
+        // The first book ever crosses the first rank.
+        view.scanHandler().handleISBN(QStringLiteral("9780262033848"));
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->card()->title(), QStringLiteral("First Page"));
+        QCOMPARE(popup->confetti()->emitterPosition(), *popup->origin());
+        const auto announced = RecordingAnnouncer::Announcement {
+            QStringLiteral("New rank: First Page. Your first book is in! Every library starts "
+                           "with one."),
+            Announcer::highPriority};
+        QCOMPARE(world.announcer.posted.count(announced), 1);
+    }
+
+    void reviewScreenAwardBurstsFromTheMiddle()
+    {
+        WindowWorld world;
+        ContentView view(world.context());
+        view.resize(900, 700);
+        view.show();
+        auto *popup = view.findChild<AchievementPopup *>();
         view.setReviewing(true);
         QCOMPARE(popup->origin(), std::nullopt);
         QTRY_VERIFY(!view.isSwitching());
