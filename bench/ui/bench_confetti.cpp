@@ -1,9 +1,14 @@
+#include "model/AchievementTracker.h"
+#include "model/Announcer.h"
 #include "model/Clock.h"
+#include "ui/AchievementPopup.h"
 #include "ui/ConfettiView.h"
+#include "ui/MotionPreference.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 using namespace std::chrono_literals;
@@ -40,9 +45,40 @@ void confettiFrame(benchmark::State &state)
     state.counters["particles"] = view.particleCount();
 }
 
+class SilentAnnouncer final : public Announcer
+{
+public:
+    void post(const QString &, int) override { }
+};
+
+// One frame of the whole popup in a 1280 × 800 window: the backdrop, the
+// card and the burst as it flies, 0.6 s after the award.
+void popupFrame(benchmark::State &state)
+{
+    AchievementTracker tracker(std::nullopt, {});
+    SilentAnnouncer announcer;
+    MotionPreference motion;
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(1280, 800);
+    AchievementPopup popup(&tracker, announcer, motion, &window);
+    window.show();
+    tracker.setPending(
+        Award {Rank {10, QStringLiteral("Bookworm"), QStringLiteral("Ten books.")}, 10});
+    QElapsedTimer flight;
+    flight.start();
+    while (flight.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        window.render(&frame);
+    state.counters["particles"] = popup.confetti()->particleCount();
+}
+
 } // namespace
 
 BENCHMARK(confettiFrame)->Arg(300)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(popupFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -115,8 +115,11 @@ QPainterPath ribbon(QPointF from, QPointF to, qreal width)
     return path;
 }
 
-void paintRosette(QPainter &painter, const QRectF &square, const QColor &color)
+// The rosette in a 100 × 100 square. Made once: its path operations cost
+// milliseconds, far too much for every frame of an animation above it.
+QPainterPath rosetteShape()
 {
+    const QRectF square(0, 0, 100, 100);
     const qreal side = square.width();
     const QPointF centre(square.center().x(), square.top() + side * 0.38);
     const qreal radius = side * 0.34;
@@ -143,9 +146,14 @@ void paintRosette(QPainter &painter, const QRectF &square, const QColor &color)
     QPainterPath ring;
     ring.addEllipse(centre, radius * 0.62, radius * 0.62);
     stroker.setWidth(side * 0.05);
-    const QPainterPath shape =
-        badge.subtracted(stroker.createStroke(ring)).united(ribbons.subtracted(gap));
-    painter.fillPath(shape, color);
+    return badge.subtracted(stroker.createStroke(ring)).united(ribbons.subtracted(gap));
+}
+
+void paintRosette(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    static const QPainterPath shape = rosetteShape();
+    const qreal scale = square.width() / 100;
+    painter.fillPath(QTransform(scale, 0, 0, scale, square.left(), square.top()).map(shape), color);
 }
 
 // Paints at whatever size and scale the icon is asked for.
