@@ -67,7 +67,8 @@ QImage shadowImage(QSize size, const QRect &panel)
         for (int x = 0; x < size.width(); ++x)
             blurLine(mask.bits() + x, size.height(), int(mask.bytesPerLine()), prefix);
     }
-    return mask;
+    // Drawn in the format of the screen, so no frame converts it again.
+    return mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QLabel *makeLabel(const QFont &font, QWidget *parent)
