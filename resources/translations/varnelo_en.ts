@@ -109,6 +109,40 @@
     </message>
 </context>
 <context>
+    <name>ReviewView</name>
+    <message numerus="yes">
+        <source>%n books</source>
+        <translation>
+            <numerusform>%n book</numerusform>
+            <numerusform>%n books</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n selected</source>
+        <translation>
+            <numerusform>%1, %n selected</numerusform>
+            <numerusform>%1, %n selected</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Remove the %n exported books from the list?</source>
+        <translation>
+            <numerusform>Remove the %n exported book from the list?</numerusform>
+            <numerusform>Remove the %n exported books from the list?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ScanningScreen</name>
+    <message numerus="yes">
+        <source>%n scanned</source>
+        <translation>
+            <numerusform>%n scanned</numerusform>
+            <numerusform>%n scanned</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AchievementCard</name>
     <message>
         <source>OK</source>

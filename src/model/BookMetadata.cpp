@@ -50,6 +50,18 @@ AuthorName AuthorName::parsing(const QString &displayName)
     return {pieces.join(u' '), family};
 }
 
+QString AuthorName::displayList(const QList<AuthorName> &authors)
+{
+    QStringList names;
+    names.reserve(authors.size());
+    for (const AuthorName &author : authors) {
+        names.append(author.givenName.isEmpty()
+                         ? author.familyName
+                         : author.familyName + QStringLiteral(", ") + author.givenName);
+    }
+    return names.join(QStringLiteral("; "));
+}
+
 bool operator==(const AuthorName &a, const AuthorName &b)
 {
     return sameText(a.givenName, b.givenName) && sameText(a.familyName, b.familyName);

@@ -19,6 +19,9 @@ struct AuthorName
 
     // Builds a name from "Family, Given" or "Given Family"; never fails.
     static AuthorName parsing(const QString &displayName);
+    // "Family, Given" (the family name alone when there is no given name)
+    // for each author, joined with "; ". Nothing is trimmed.
+    static QString displayList(const QList<AuthorName> &authors);
 
     friend bool operator==(const AuthorName &a, const AuthorName &b);
 };

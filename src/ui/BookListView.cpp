@@ -1,5 +1,6 @@
 #include "BookListView.h"
 
+#include "BookListAccessible.h"
 #include "BookListModel.h"
 #include "BookRowDelegate.h"
 #include "MotionPreference.h"
@@ -36,6 +37,8 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
     , m_flashing(session.flashing())
     , m_bouncedCounts(session.flashCounts())
 {
+    static const bool accessible = (QAccessible::installFactory(BookListAccessible::factory), true);
+    Q_UNUSED(accessible);
     setAccessibleName(tr("Scanned books"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);

@@ -2,7 +2,10 @@
 
 #include "AchievementPopup.h"
 #include "CameraArea.h"
+#include "EditSheet.h"
+#include "FirstUseSheet.h"
 #include "MotionPreference.h"
+#include "ReviewView.h"
 #include "ScanHandler.h"
 #include "ScanningScreen.h"
 #include "lookup/ContactEmail.h"
@@ -34,6 +37,7 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
     connect(&context.contact, &ContactEmail::addressChanged, this, &ContentView::contactChanged);
     m_scanning->installEventFilter(this);
     m_scanning->cameraArea()->installEventFilter(this);
+    FirstUseSheet::attach(this, context.contact);
 
     // The celebration of a new rank, over both screens; its confetti bursts
     // from the middle of the camera picture, or of the window while reviewing.

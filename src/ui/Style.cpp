@@ -1,6 +1,7 @@
 #include "Style.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <cmath>
 
@@ -77,3 +78,11 @@ QColor green()
 }
 
 } // namespace Style
+
+void Style::setTextColor(QWidget &widget, const QColor &color)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget.setPalette(palette);
+}

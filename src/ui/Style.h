@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QWidget;
+
 // The application's text styles and colours. Sizes are device-independent
 // pixels; every style derives from the application font (the body), so the
 // user's font choice carries through.
@@ -25,5 +27,9 @@ QColor secondary(const QPalette &palette);
 QColor orange();
 QColor red();
 QColor green();
+
+// Gives the widget's text the colour whatever its foreground role: a label
+// inside a list view draws with Text, elsewhere with WindowText.
+void setTextColor(QWidget &widget, const QColor &color);
 
 } // namespace Style

@@ -98,6 +98,66 @@ void paintExclamationmarkCircle(QPainter &painter, const QRectF &square, const Q
     painter.fillPath(disc.subtracted(mark), color);
 }
 
+QPainterPath roundStroke(const QPainterPath &path, qreal width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+// An exclamation mark centred on x between top and bottom: a bar and a dot.
+QPainterPath exclamationMark(qreal x, qreal top, qreal bottom, qreal width)
+{
+    const qreal dot = width * 0.62;
+    QPainterPath bar;
+    bar.moveTo(x, top);
+    bar.lineTo(x, bottom - 2.2 * dot);
+    QPainterPath mark = roundStroke(bar, width);
+    mark.addEllipse(QPointF(x, bottom - dot * 0.6), dot * 0.62, dot * 0.62);
+    return mark;
+}
+
+void paintExclamationTriangle(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    const qreal w = square.width();
+    QPainterPath outline;
+    outline.moveTo(square.center().x(), square.top() + w * 0.1);
+    outline.lineTo(square.right() - w * 0.04, square.bottom() - w * 0.1);
+    outline.lineTo(square.left() + w * 0.04, square.bottom() - w * 0.1);
+    outline.closeSubpath();
+    const QPainterPath triangle = outline.united(roundStroke(outline, w * 0.08));
+    const QPainterPath mark = exclamationMark(square.center().x(), square.top() + w * 0.38,
+                                              square.bottom() - w * 0.2, w * 0.11);
+    painter.fillPath(triangle.subtracted(mark), color);
+}
+
+void paintPlusCircle(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    const qreal w = square.width();
+    const QPointF c = square.center();
+    QPainterPath ring;
+    ring.addEllipse(c, w * 0.45, w * 0.45);
+    const qreal arm = w * 0.22;
+    QPainterPath plus;
+    plus.moveTo(c + QPointF(-arm, 0));
+    plus.lineTo(c + QPointF(arm, 0));
+    plus.moveTo(c + QPointF(0, -arm));
+    plus.lineTo(c + QPointF(0, arm));
+    painter.fillPath(roundStroke(ring, w * 0.08).united(roundStroke(plus, w * 0.09)), color);
+}
+
+void paintChevronLeft(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    const qreal w = square.width();
+    QPainterPath chevron;
+    chevron.moveTo(square.left() + w * 0.62, square.top() + w * 0.18);
+    chevron.lineTo(square.left() + w * 0.32, square.center().y());
+    chevron.lineTo(square.left() + w * 0.62, square.bottom() - w * 0.18);
+    painter.fillPath(roundStroke(chevron, w * 0.12), color);
+}
+
 // One ribbon tail: a strip from the badge's middle to its notched end.
 QPainterPath ribbon(QPointF from, QPointF to, qreal width)
 {
@@ -217,6 +277,15 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor 
         break;
     case Symbol::exclamationmarkCircleFill:
         paintExclamationmarkCircle(painter, square, color);
+        break;
+    case Symbol::exclamationmarkTriangleFill:
+        paintExclamationTriangle(painter, square, color);
+        break;
+    case Symbol::plusCircle:
+        paintPlusCircle(painter, square, color);
+        break;
+    case Symbol::chevronLeft:
+        paintChevronLeft(painter, square, color);
         break;
     case Symbol::rosette:
         paintRosette(painter, square, color);

@@ -21,8 +21,15 @@ enum class Symbol {
     bookClosedFill,
     // A chevron pointing right: "Next".
     chevronRight,
-    // A filled disc with an exclamation mark cut out of it: error lines.
+    // A filled disc with an exclamation mark cut out of it: error lines and
+    // a missing detail.
     exclamationmarkCircleFill,
+    // A filled triangle with an exclamation mark cut out: a failed lookup.
+    exclamationmarkTriangleFill,
+    // A ring with a plus inside: adds a row.
+    plusCircle,
+    // A chevron pointing left: goes back.
+    chevronLeft,
     // A scalloped badge with two ribbons hanging below: a new rank.
     rosette,
 };

@@ -1,5 +1,7 @@
 #include "WindowWorld.h"
 
+#include "RecordingFileChooser.h"
+
 #include <QSettings>
 
 WindowWorld::WindowWorld(bool withAddress)
@@ -14,13 +16,14 @@ WindowWorld::WindowWorld(bool withAddress)
 
 WindowContext WindowWorld::context()
 {
-    return WindowContext {session,
-                          contact,
-                          announcer,
-                          motion,
-                          clock,
-                          [this] { return cameraParts(); },
-                          [](QWidget *) { return std::unique_ptr<ExportService::FileChooser>(); }};
+    return WindowContext {
+        session,
+        contact,
+        announcer,
+        motion,
+        clock,
+        [this] { return cameraParts(); },
+        [this](QWidget *) { return std::make_unique<RecordingFileChooser>(chosenFile); }};
 }
 
 BarcodeCamera::Parts WindowWorld::cameraParts()

@@ -37,6 +37,9 @@ struct WindowWorld
     AchievementTracker tracker;
     ScanSession session;
 
+    // What the export dialogs answer (absent: the user cancels).
+    std::optional<QString> chosenFile;
+
     // What the next camera finds.
     QList<CameraDevice> cameras {{QStringLiteral("cam-0"), QStringLiteral("Integrated Camera")}};
     CameraAccess::Status access = CameraAccess::Status::Authorized;

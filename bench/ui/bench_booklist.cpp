@@ -1,0 +1,91 @@
+// Adding books to a session shown in the main window's list and finishing
+// their lookups: the list's cost per change must not grow with the list, so
+// the time per book stays flat from a few hundred books to a few thousand.
+
+#include "FakeLookupService.h"
+#include "model/Announcer.h"
+#include "model/ScanSession.h"
+#include "ui/BookListView.h"
+#include "ui/MotionPreference.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class SilentAnnouncer final : public Announcer
+{
+public:
+    void post(const QString &, int) override { }
+};
+
+QString isbnAt(int n)
+{
+    QString digits = QStringLiteral("978%1").arg(n, 9, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += digits[i].digitValue() * (i % 2 ? 3 : 1);
+    return digits + QString::number((10 - sum % 10) % 10);
+}
+
+bool anyLooking(const ScanSession &session)
+{
+    for (const ScannedBook &book : session.books()) {
+        if (std::holds_alternative<ScannedBook::Looking>(book.state))
+            return true;
+    }
+    return false;
+}
+
+void addAndLookUp(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        FakeLookupService lookup;
+        for (int n = 0; n < count; n += 3) {
+            BookMetadata metadata;
+            metadata.isbn = isbnAt(n);
+            metadata.title = QStringLiteral("Book %1").arg(n);
+            metadata.authors = {{QStringLiteral("Given"), QStringLiteral("Family")}};
+            lookup.answers.insert(isbnAt(n), metadata);
+        }
+        SilentAnnouncer announcer;
+        ScanSession session(std::nullopt, nullptr, lookup, announcer);
+        MotionPreference motion;
+        BookListView list(session, announcer, motion);
+        list.resize(500, 600);
+        list.show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+
+        for (int n = 0; n < count; ++n) {
+            session.add(isbnAt(n));
+            QApplication::processEvents();
+        }
+        while (anyLooking(session))
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        benchmark::DoNotOptimize(list.bookModel()->rowCount());
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(addAndLookUp)
+    ->RangeMultiplier(2)
+    ->Range(250, 2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

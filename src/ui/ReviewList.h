@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QListWidget>
+#include <QSet>
+#include <QUuid>
+
+class QLabel;
+class ScanSession;
+struct ScannedBook;
+
+// The review screen's list: every row of the scan session in list order,
+// drawn by its state, with multiple selection. It follows the session's
+// changes row by row, so the selection of the other rows stays.
+class ReviewList : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReviewList(ScanSession &session, QWidget *parent = nullptr);
+
+    QSet<QUuid> selectedIds() const;
+    void selectIds(const QSet<QUuid> &ids);
+    QUuid idOf(const QListWidgetItem *item) const;
+    // The one accessible text of a row, combining what it shows.
+    static QString accessibleText(const ScannedBook &book);
+
+public slots:
+    // The Delete command: asks the screen to remove the selected rows.
+    void removeSelection();
+
+signals:
+    void editRequested(const QUuid &id);
+    // "Remove" in the context menu of one row.
+    void removeRequested(const QUuid &id);
+    void deleteRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void insertRow(int row);
+    void setRow(int row);
+    void rebuild();
+    void fitRowHeights();
+    void copySelection() const;
+    void updateEmptyText();
+
+    ScanSession &m_session;
+    QLabel *m_empty;
+};

@@ -1,0 +1,260 @@
+#include "FakeLookupService.h"
+#include "RecordingAnnouncer.h"
+
+#include "model/ScanSession.h"
+#include "ui/BookEditForm.h"
+#include "ui/ClearableTextField.h"
+#include "ui/EditSheet.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Edits = QList<std::pair<QString, QString>>;
+
+Q_DECLARE_METATYPE(ScannedBook)
+Q_DECLARE_METATYPE(BookMetadata)
+
+namespace {
+
+const QString scannedISBN = u"9783161484100"_s;
+
+ScannedBook failedBook()
+{
+    return {QUuid::createUuid(), scannedISBN, ScannedBook::Failed {u"No match found"_s}};
+}
+
+ScannedBook foundBook(BookMetadata record)
+{
+    return {QUuid::createUuid(), scannedISBN, ScannedBook::Found {std::move(record)}};
+}
+
+BookMetadata titled(const QString &title)
+{
+    BookMetadata record;
+    record.title = title;
+    record.isbn = scannedISBN;
+    return record;
+}
+
+BookMetadata withAuthors(const QString &title, QList<AuthorName> authors)
+{
+    BookMetadata record = titled(title);
+    record.authors = std::move(authors);
+    return record;
+}
+
+const QString title = u"Title"_s;
+const QString author1 = u"Author 1 (Family, Given)"_s;
+const QString author2 = u"Author 2 (Family, Given)"_s;
+const QStringList allMissing {title, author1, u"Publisher"_s, u"Place of Publication"_s, u"Year"_s};
+const QStringList allButTitle {author1, u"Publisher"_s, u"Place of Publication"_s, u"Year"_s};
+
+// Types into the form's fields by title, adding author rows as needed.
+void type(BookEditForm &form, const Edits &edits)
+{
+    for (const auto &[fieldTitle, text] : edits) {
+        if (!form.field(fieldTitle))
+            form.addAuthor();
+        QVERIFY2(form.field(fieldTitle), qPrintable(fieldTitle));
+        form.field(fieldTitle)->setText(text);
+    }
+}
+
+} // namespace
+
+class TestBookEditForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fillsAndSaves_data()
+    {
+        QTest::addColumn<ScannedBook>("book");
+        QTest::addColumn<Edits>("edits");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<BookMetadata>("saved");
+
+        QTest::newRow("failed book, title typed")
+            << failedBook() << Edits {{title, u"Typed"_s}} << allButTitle << titled(u"Typed"_s);
+
+        const BookMetadata twoAuthors =
+            withAuthors(u"T"_s, {{u"Beta"_s, u"Alpha"_s}, {QString(), u"ter Delta"_s}});
+        QTest::newRow("family-only author keeps its lone comma")
+            << foundBook(twoAuthors) << Edits {}
+            << QStringList {u"Publisher"_s, u"Place of Publication"_s, u"Year"_s} << twoAuthors;
+
+        QTest::newRow("semicolons split authors; empty pieces dropped")
+            << failedBook()
+            << Edits {{title, u"T"_s},
+                      {author1, u"Alpha, Beta; Gamma, Epsilon"_s},
+                      {author2, u";; , Beta ;  "_s}}
+            << QStringList {u"Publisher"_s, u"Place of Publication"_s, u"Year"_s}
+            << withAuthors(u"T"_s, {{u"Beta"_s, u"Alpha"_s}, {u"Epsilon"_s, u"Gamma"_s}});
+
+        BookMetadata lineBreakTitle = titled(u"\n"_s);
+        QTest::newRow("white-space-only fields are absent")
+            << failedBook()
+            << Edits {{title, u"\n"_s},          {u"Subtitle"_s, u" \n"_s},
+                      {u"Publisher"_s, u"\t"_s}, {u"Place of Publication"_s, u"\u2028 "_s},
+                      {u"Pages"_s, u"\r\n"_s},   {u"URL"_s, u"\u00a0"_s},
+                      {u"Note"_s, u"\u0085"_s},  {author1, u"  \t"_s}}
+            << QStringList {author1, u"Year"_s} << lineBreakTitle;
+
+        BookMetadata trimmed = titled(u"A title"_s);
+        trimmed.subtitle = u"Sub"_s;
+        trimmed.publisher = u"Pub"_s;
+        trimmed.place = u"Place"_s;
+        trimmed.numberOfPages = u"xii, 300"_s;
+        trimmed.url = u"not a url"_s;
+        trimmed.note = u"Note"_s;
+        trimmed.publicationYear = 1999;
+        trimmed.tags = {u"history"_s, u"art"_s};
+        QTest::newRow("trimmed values; year with a leading blank; tags split at commas")
+            << failedBook() << Edits {{title, u" A title\t"_s},
+                                      {u"Subtitle"_s, u"Sub\n"_s},
+                                      {u"Publisher"_s, u" Pub"_s},
+                                      {u"Place of Publication"_s, u"Place "_s},
+                                      {u"Year"_s, u" 1999"_s},
+                                      {u"Pages"_s, u" xii, 300 "_s},
+                                      {u"URL"_s, u" not a url"_s},
+                                      {u"Tags (comma separated)"_s, u"history,  art,, "_s},
+                                      {u"Note"_s, u"Note\n"_s}}
+            << QStringList {author1, u"Year"_s} << trimmed;
+
+        const QList<std::pair<QString, std::optional<std::int64_t>>> years {
+            {u"1999a"_s, std::nullopt},
+            {u"-44"_s, -44},
+            {u"+1999"_s, 1999},
+            {u"-"_s, std::nullopt},
+            {u"9223372036854775807"_s, std::numeric_limits<std::int64_t>::max()},
+            {u"9223372036854775808"_s, std::nullopt},
+            {u"١٩٩٩"_s, std::nullopt}, // Arabic-Indic digits are not ASCII digits
+        };
+        for (const auto &[text, year] : years) {
+            BookMetadata record = titled(u"T"_s);
+            record.publicationYear = year;
+            QTest::addRow("year \"%s\"", qPrintable(text))
+                << failedBook() << Edits {{title, u"T"_s}, {u"Year"_s, text}}
+                << (year ? QStringList {author1, u"Publisher"_s, u"Place of Publication"_s}
+                         : allButTitle)
+                << record;
+        }
+
+        BookMetadata otherISBN = titled(u"T"_s);
+        otherISBN.isbn = u"3-16-148410-0"_s;
+        QTest::newRow("the scanned ISBN replaces the record's")
+            << foundBook(otherISBN) << Edits {} << allButTitle << titled(u"T"_s);
+    }
+
+    void fillsAndSaves()
+    {
+        QFETCH(ScannedBook, book);
+        QFETCH(Edits, edits);
+        QFETCH(QStringList, missing);
+        QFETCH(BookMetadata, saved);
+
+        QList<BookMetadata> records;
+        BookEditForm form(book, [&](const BookMetadata &record) { records.append(record); });
+        type(form, edits);
+        QCOMPARE(form.missingRows(), missing);
+        QVERIFY(form.saveButton()->isEnabled());
+        form.saveButton()->click();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first(), saved);
+        QCOMPARE(records.first().isbn, scannedISBN);
+        QCOMPARE(form.result(), QDialog::Accepted);
+    }
+
+    void failedBookOpensEmptyAndCannotSaveWithoutTitle()
+    {
+        int saves = 0;
+        BookEditForm form(failedBook(), [&](const BookMetadata &) { ++saves; });
+        for (auto *field : form.findChildren<ClearableTextField *>())
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->placeholderText()));
+        QVERIFY(form.field(author1));
+        QVERIFY(!form.field(author2));
+        QCOMPARE(form.missingRows(), allMissing);
+        QVERIFY(!form.saveButton()->isEnabled());
+        QVERIFY(form.minimumWidth() >= 480 && form.minimumHeight() >= 460);
+
+        form.field(title)->setText(u" \t"_s);
+        QVERIFY(!form.saveButton()->isEnabled());
+        QTest::keyClick(form.field(title), Qt::Key_Return);
+        QCOMPARE(saves, 0);
+
+        form.field(title)->setText(u"A"_s);
+        QVERIFY(form.saveButton()->isEnabled());
+        QTest::keyClick(form.field(u"Note"_s), Qt::Key_Return); // the default action
+        QCOMPARE(saves, 1);
+    }
+
+    void cancelAndEscapeNeverSave()
+    {
+        int saves = 0;
+        BookEditForm form(foundBook(titled(u"T"_s)), [&](const BookMetadata &) { ++saves; });
+        form.show();
+        form.field(title)->setText(u"Changed"_s);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(form.isVisible()); // Escape keeps what was typed
+        form.cancelButton()->click();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(saves, 0);
+        QCOMPARE(form.result(), QDialog::Rejected);
+    }
+
+    void sheetKeepsItsFieldsWhenTheLookupFinishesAndSaveReplacesIt()
+    {
+        FakeLookupService service;
+        service.holdAnswers = true;
+        service.answers.insert(scannedISBN, std::optional<BookMetadata>(titled(u"Looked up"_s)));
+        RecordingAnnouncer announcer;
+        ScanSession session(std::nullopt, nullptr, service, announcer);
+        QWidget window;
+        window.show();
+        session.add(scannedISBN);
+        const QUuid id = session.books().first().id;
+
+        openEditSheet(session, id, &window);
+        auto *form = window.findChild<BookEditForm *>();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->windowModality(), Qt::WindowModal);
+
+        QTRY_VERIFY2(service.heldCount() == 1, qPrintable(service.asked.join(u",")));
+        QVERIFY(service.release());
+        QTRY_VERIFY(session.books().first().metadata());
+        QCOMPARE(form->field(title)->text(), QString());
+
+        form->field(title)->setText(u"Typed"_s);
+        form->saveButton()->click();
+        QCOMPARE(*session.books().first().metadata(), titled(u"Typed"_s));
+        QTRY_VERIFY(!window.findChild<BookEditForm *>()); // closed and deleted
+    }
+
+    void sheetClosesWhenItsBookLeavesTheList()
+    {
+        FakeLookupService service;
+        RecordingAnnouncer announcer;
+        ScanSession session(std::nullopt, nullptr, service, announcer);
+        QWidget window;
+        window.show();
+        session.add(scannedISBN);
+        session.add(u"9780306406157"_s);
+        const QUuid id = session.books().first().id;
+
+        openEditSheet(session, QUuid::createUuid(), &window);
+        QVERIFY(!window.findChild<BookEditForm *>());
+
+        openEditSheet(session, id, &window);
+        QPointer<BookEditForm> form = window.findChild<BookEditForm *>();
+        QVERIFY(form);
+        session.remove({session.books().last().id});
+        QVERIFY(form && form->isVisible());
+        session.remove({id});
+        QTRY_VERIFY(!form);
+    }
+};
+
+QTEST_MAIN(TestBookEditForm)
+#include "tst_bookeditform.moc"

@@ -1,0 +1,154 @@
+#include "ui/ExportPreview.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Row = ExportPreview::Row;
+
+Q_DECLARE_METATYPE(BookMetadata)
+
+namespace {
+
+BookMetadata book(const QString &title)
+{
+    BookMetadata record;
+    record.title = title;
+    record.isbn = u"9783161484100"_s;
+    record.authors = {{u"Beta"_s, u"Alpha"_s}};
+    record.publisher = u"Pub"_s;
+    record.place = u"Place"_s;
+    record.publicationYear = 1999;
+    return record;
+}
+
+const Row authors {u"Authors"_s, u"Alpha, Beta"_s};
+const Row publisher {u"Publisher"_s, u"Pub"_s};
+const Row place {u"Place"_s, u"Place"_s};
+const Row year1999 {u"Year"_s, u"1999"_s};
+const Row isbn {u"ISBN"_s, u"9783161484100"_s};
+const Row missingAuthors {u"Authors"_s, std::nullopt};
+
+} // namespace
+
+class TestExportPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsTitleAndRows_data()
+    {
+        QTest::addColumn<BookMetadata>("record");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<Row>>("rows");
+
+        const QList<Row> full {authors, publisher, place, year1999, isbn};
+        QTest::newRow("untitled") << book(QString()) << u"Untitled"_s << full;
+        BookMetadata subtitleOnly = book(QString());
+        subtitleOnly.subtitle = u"Sub"_s;
+        QTest::newRow("subtitle only") << subtitleOnly << u": Sub"_s << full;
+
+        BookMetadata noAuthors = book(u"T"_s);
+        noAuthors.authors.clear();
+        QTest::newRow("no authors")
+            << noAuthors << u"T"_s << QList<Row> {missingAuthors, publisher, place, year1999, isbn};
+        BookMetadata emptyAuthor = book(u"T"_s);
+        emptyAuthor.authors = {{}};
+        QTest::newRow("one empty author")
+            << emptyAuthor << u"T"_s << QList<Row> {publisher, place, year1999, isbn};
+        BookMetadata twoEmpty = book(u"T"_s);
+        twoEmpty.authors = {{}, {}};
+        QTest::newRow("two empty authors")
+            << twoEmpty << u"T"_s
+            << QList<Row> {{u"Authors"_s, u"; "_s}, publisher, place, year1999, isbn};
+        BookMetadata two = book(u"T"_s);
+        two.authors.append({QString(), u"Gamma"_s});
+        QTest::newRow("two authors")
+            << two << u"T"_s
+            << QList<Row> {
+                   {u"Authors"_s, u"Alpha, Beta; Gamma"_s}, publisher, place, year1999, isbn};
+
+        BookMetadata year0 = book(u"T"_s);
+        year0.publicationYear = 0;
+        QTest::newRow("year 0") << year0 << u"T"_s
+                                << QList<Row> {
+                                       authors, publisher, place, {u"Year"_s, u"0"_s}, isbn};
+        BookMetadata yearBC = book(u"T"_s);
+        yearBC.publicationYear = -350;
+        yearBC.publisher = u" "_s; // blanks count as present
+        QTest::newRow("year -350")
+            << yearBC << u"T"_s
+            << QList<Row> {authors, {u"Publisher"_s, u" "_s}, place, {u"Year"_s, u"-350"_s}, isbn};
+        BookMetadata bigYear = book(u"T"_s);
+        bigYear.publicationYear = 12345;
+        QTest::newRow("no grouping")
+            << bigYear << u"T"_s
+            << QList<Row> {authors, publisher, place, {u"Year"_s, u"12345"_s}, isbn};
+
+        BookMetadata extras = book(u"T"_s);
+        extras.numberOfPages = u"300"_s;
+        extras.url = u"https://example.org/<b>"_s;
+        extras.tags = {u"a"_s, u"b"_s};
+        extras.note = u"not shown"_s;
+        QTest::newRow("pages, URL, tags") << extras << u"T"_s
+                                          << QList<Row> {authors,
+                                                         publisher,
+                                                         place,
+                                                         year1999,
+                                                         {u"Pages"_s, u"300"_s},
+                                                         isbn,
+                                                         {u"URL"_s, u"https://example.org/<b>"_s},
+                                                         {u"Tags"_s, u"a, b"_s}};
+        BookMetadata emptyTag = book(u"T"_s);
+        emptyTag.tags = {QString()};
+        emptyTag.numberOfPages = QString();
+        emptyTag.url = QString();
+        QTest::newRow("one empty tag, empty pages and URL")
+            << emptyTag << u"T"_s << QList<Row> {authors, publisher, place, year1999, isbn};
+
+        BookMetadata bare;
+        bare.title = u"T"_s;
+        bare.isbn = u"9783161484100"_s;
+        QTest::newRow("only title and ISBN")
+            << bare << u"T"_s
+            << QList<Row> {
+                   missingAuthors, {u"Publisher"_s, {}}, {u"Place"_s, {}}, {u"Year"_s, {}}, isbn};
+    }
+
+    void showsTitleAndRows()
+    {
+        QFETCH(BookMetadata, record);
+        QFETCH(QString, title);
+        QFETCH(QList<Row>, rows);
+        QCOMPARE(ExportPreview::titleText(record), title);
+        QCOMPARE(ExportPreview::rows(record), rows);
+    }
+
+    void widgetShowsDataAsSelectablePlainText()
+    {
+        BookMetadata record = book(u"<b>Bold?</b>"_s);
+        record.publisher.reset();
+        ExportPreview preview(record);
+        QStringList texts;
+        for (const QLabel *label : preview.findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue; // a symbol
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            texts.append(label->text());
+        }
+        QVERIFY(texts.contains(u"<b>Bold?</b>"_s));
+        QVERIFY(texts.contains(u"Missing"_s));
+        const auto values = preview.findChildren<QLabel *>();
+        const auto isbnLabel = std::find_if(values.begin(), values.end(), [](QLabel *label) {
+            return label->text() == u"9783161484100"_s;
+        });
+        QVERIFY(isbnLabel != values.end());
+        QVERIFY((*isbnLabel)->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(preview.accessibleName(),
+                 u"<b>Bold?</b>, Authors: Alpha, Beta, Publisher: Missing, Place: Place, "
+                 "Year: 1999, ISBN: 9783161484100"_s);
+    }
+};
+
+QTEST_MAIN(TestExportPreview)
+#include "tst_exportpreview.moc"

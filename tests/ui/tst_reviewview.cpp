@@ -1,0 +1,409 @@
+#include "ReviewFixture.h"
+
+#include "../export/SheetTestSupport.h"
+
+#include "model/StringTable.h"
+#include "ui/BookEditForm.h"
+#include "ui/ClearableTextField.h"
+#include "ui/ExportPreview.h"
+#include "ui/ReviewList.h"
+#include "ui/ReviewView.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using ExportService::Format;
+using ExportService::Outcome;
+
+namespace {
+
+const QString isbnA = u"9780306406157"_s;
+const QString isbnB = u"9780262033848"_s;
+const QString isbnC = u"9780131103627"_s;
+const QString isbnFailed = u"9780201633610"_s;
+const QString isbnLooking = u"9780596520687"_s;
+
+ScannedBook found(const QString &title)
+{
+    BookMetadata record;
+    record.title = title;
+    return {QUuid::createUuid(), title, ScannedBook::Found {record}};
+}
+
+ScannedBook failed()
+{
+    return {QUuid::createUuid(), u"failed"_s, ScannedBook::Failed {u"No match found"_s}};
+}
+
+QStringList titles(const QList<BookMetadata> &records)
+{
+    QStringList titles;
+    for (const BookMetadata &record : records)
+        titles.append(record.title);
+    return titles;
+}
+
+// The menu item reached through the given titles, e.g. {"CSV", "New File…"}.
+QAction *menuItem(QMenu *menu, const QStringList &path)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() != path.first())
+            continue;
+        if (path.size() == 1)
+            return action;
+        return action->menu() ? menuItem(action->menu(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
+
+// A screen over five rows: three found (A, B, C), one failed, one looking.
+struct Screen : ReviewFixture
+{
+    std::unique_ptr<ReviewView> view;
+
+    Screen()
+    {
+        addFound(isbnA, u"Alpha"_s);
+        addFailed(isbnFailed);
+        addFound(isbnB, u"Beta"_s);
+        service.holdAnswers = true;
+        session.add(isbnLooking);
+        service.holdAnswers = false;
+        addFound(isbnC, u"Gamma"_s);
+        QTRY_COMPARE(session.foundMetadata().size(), 3);
+        QTRY_COMPARE(session.books().size(), 5);
+        announcer.posted.clear(); // the lookups' own announcements
+        view = std::make_unique<ReviewView>(context());
+        view->resize(760, 620);
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    }
+
+    QUuid idOf(const QString &isbn) const
+    {
+        for (const ScannedBook &book : session.books()) {
+            if (book.isbn == isbn)
+                return book.id;
+        }
+        return {};
+    }
+    void select(const QStringList &isbns)
+    {
+        QSet<QUuid> ids;
+        for (const QString &isbn : isbns)
+            ids.insert(idOf(isbn));
+        view->list()->selectIds(ids);
+    }
+    void choose(const QStringList &path)
+    {
+        QAction *action = menuItem(view->exportButton()->menu(), path);
+        QVERIFY2(action, qPrintable(path.join(u" > "_s)));
+        action->trigger();
+    }
+    QStringList isbns() const
+    {
+        QStringList isbns;
+        for (const ScannedBook &book : session.books())
+            isbns.append(book.isbn);
+        return isbns;
+    }
+};
+
+} // namespace
+
+class TestReviewView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(installStringTable()); }
+
+    void exportScope_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<bool>("partial");
+
+        // Rows: found A, failed, found B, looking, found C.
+        QTest::newRow("no selection")
+            << QList<int> {} << QStringList {u"A"_s, u"B"_s, u"C"_s} << false;
+        QTest::newRow("two of three found and a failed one")
+            << QList<int> {4, 1, 0} << QStringList {u"A"_s, u"C"_s} << true;
+        QTest::newRow("every found row and others")
+            << QList<int> {0, 1, 2, 3, 4} << QStringList {u"A"_s, u"B"_s, u"C"_s} << false;
+        QTest::newRow("failed and looking only") << QList<int> {1, 3} << QStringList {} << true;
+        QTest::newRow("a row no longer listed")
+            << QList<int> {-1, 2} << QStringList {u"B"_s} << true;
+    }
+
+    void exportScope()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, records);
+        QFETCH(bool, partial);
+        const QList<ScannedBook> books {
+            found(u"A"_s),
+            failed(),
+            found(u"B"_s),
+            {QUuid::createUuid(), u"looking"_s, ScannedBook::Looking {}},
+            found(u"C"_s)};
+        ReviewState state;
+        for (const int row : selected)
+            state.selection.insert(row < 0 ? QUuid::createUuid() : books[row].id);
+        const ExportScope scope = state.exportScope(books);
+        QCOMPARE(titles(scope.records), records);
+        QCOMPARE(scope.ids.size(), records.size());
+        QCOMPARE(scope.partial, partial);
+        QCOMPARE(ReviewState::canExport(scope), !records.isEmpty());
+        QCOMPARE(state.exportTitle(), selected.isEmpty() ? u"Export"_s : u"Export Selected"_s);
+    }
+
+    void outcomesChangeStateAndAnnounceNewMessagesOnce()
+    {
+        ReviewState state;
+        const ExportScope partial {{}, {QUuid::createUuid()}, true};
+        QCOMPARE(state.takeOutcome(std::nullopt, partial), std::nullopt); // cancelled
+        QCOMPARE(state.statusText(), u"Double-click a book to edit it."_s);
+
+        const Outcome failure {u"Couldn't add to the file: broken"_s, false};
+        QCOMPARE(state.takeOutcome(failure, partial), failure.message);
+        QCOMPARE(state.statusText(), failure.message);
+        QVERIFY(!state.exported && !state.askingToClear && state.justExported.isEmpty());
+
+        const Outcome success {u"Exported 1 book."_s, true};
+        QCOMPARE(state.takeOutcome(success, partial), success.message);
+        QVERIFY(state.exported && state.askingToClear);
+        QCOMPARE(state.justExported, partial.ids);
+
+        state.askingToClear = false;
+        QCOMPARE(state.takeOutcome(success, ExportScope {}), std::nullopt); // same text
+        QVERIFY(!state.askingToClear);
+        QCOMPARE(state.justExported, partial.ids); // kept until the next partial export
+        QCOMPARE(state.takeOutcome(failure, partial), failure.message);
+        QVERIFY(state.exported); // stays for the visit
+    }
+
+    void barTexts()
+    {
+        ReviewState state;
+        QCOMPARE(state.countText(0), u"0 books"_s);
+        QCOMPARE(state.countText(1), u"1 book"_s);
+        QCOMPARE(state.removeTitle(), u"Remove"_s);
+        QVERIFY(!state.canRemove());
+        const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+        state.selection = {a};
+        QCOMPARE(state.countText(5), u"5 books, 1 selected"_s);
+        QCOMPARE(state.removeTitle(), u"Remove Selected"_s);
+        state.selection = {a, b};
+        QCOMPARE(state.countText(5), u"5 books, 2 selected"_s);
+        const QUuid other = QUuid::createUuid();
+        QCOMPARE(state.idsToRemove(other), QSet<QUuid> {other});
+        QCOMPARE(state.idsToRemove(a), (QSet<QUuid> {a, b}));
+    }
+
+    void emptyList()
+    {
+        ReviewFixture fixture;
+        ReviewView view(fixture.context());
+        view.show();
+        QCOMPARE(view.countLabel()->text(), u"0 books"_s);
+        QVERIFY(!view.removeButton()->isEnabled());
+        QVERIFY(!view.exportButton()->isEnabled());
+        QVERIFY(view.doneButton()->isHidden());
+        const auto labels = view.list()->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+            return label->isVisible() && label->text() == u"No books to export"_s;
+        }));
+    }
+
+    void exportsEveryFoundBookWithoutAsking()
+    {
+        Screen screen;
+        QCOMPARE(screen.view->countLabel()->text(), u"5 books"_s);
+        QCOMPARE(screen.view->exportButton()->text(), u"Export"_s);
+        const QString path = screen.path(u"list.ris"_s);
+        screen.chooser.answer = path;
+        screen.choose({u"RIS…"_s});
+
+        QCOMPARE(screen.chooser.saveRequests.size(), 1);
+        QCOMPARE(screen.chooser.saveRequests.first().proposedName, u"Varnelo Export (RIS).ris"_s);
+        const QString ris = QString::fromUtf8(SheetTest::readFile(path));
+        QCOMPARE(ris.count(u"TY  - BOOK"_s), 3);
+        QVERIFY(ris.indexOf(u"Alpha"_s) < ris.indexOf(u"Beta"_s));
+        QVERIFY(ris.indexOf(u"Beta"_s) < ris.indexOf(u"Gamma"_s));
+        QCOMPARE(screen.view->statusLabel()->text(), u"Exported 3 books."_s);
+        QVERIFY(screen.view->doneButton()->isVisible());
+        QVERIFY(!screen.view->removeExportedDialog());
+        QCOMPARE(screen.announcer.posted.size(), 1);
+        QCOMPARE(
+            screen.announcer.posted.first(),
+            (RecordingAnnouncer::Announcement {u"Exported 3 books."_s, Announcer::mediumPriority}));
+
+        // The same message again is not announced again.
+        screen.choose({u"More…"_s, u"BibLaTeX…"_s});
+        QCOMPARE(screen.announcer.posted.size(), 1);
+        QCOMPARE(screen.session.books().size(), 5);
+    }
+
+    void partialExportAsksToRemoveTheExportedRows_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("Remove") << true;
+        QTest::newRow("Keep") << false;
+    }
+
+    void partialExportAsksToRemoveTheExportedRows()
+    {
+        QFETCH(bool, remove);
+        Screen screen;
+        screen.select({isbnA, isbnC, isbnFailed});
+        QCOMPARE(screen.view->countLabel()->text(), u"5 books, 3 selected"_s);
+        QCOMPARE(screen.view->exportButton()->text(), u"Export Selected"_s);
+        QCOMPARE(screen.view->removeButton()->text(), u"Remove Selected"_s);
+        const QString path = screen.path(u"list.xlsx"_s);
+        screen.chooser.answer = path;
+        screen.choose({u"Excel Workbook"_s, u"New File…"_s});
+
+        QVERIFY(screen.view->doneButton()->isVisible());
+        QMessageBox *dialog = screen.view->removeExportedDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->text(), u"Remove the 2 exported books from the list?"_s);
+        QCOMPARE(dialog->informativeText(), u"The books you didn't export stay in the list."_s);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+
+        // The workbook holds the two selected books, read back by the
+        // appender: adding them again adds nothing.
+        QCOMPARE(ExportService::add({screen.session.books()[0].metadata()[0]}, path).message,
+                 u"All of these books are already in list.xlsx."_s);
+        if (SheetTest::hasOpenpyxl()) {
+            const auto dump =
+                SheetTest::python(QString::fromUtf8(SheetTest::dumpFirstSheet), {path});
+            QCOMPARE(dump.exitCode, 0);
+            const QString rows = QString::fromUtf8(dump.out);
+            QVERIFY(rows.contains(u"'Alpha'"_s) && rows.contains(u"'Gamma'"_s));
+            QVERIFY(!rows.contains(u"'Beta'"_s));
+        }
+
+        const QString button = remove ? u"Remove"_s : u"Keep"_s;
+        for (QAbstractButton *candidate : dialog->buttons()) {
+            if (candidate->text() == button)
+                candidate->click();
+        }
+        QTRY_VERIFY(!screen.view->removeExportedDialog());
+        if (remove) {
+            QCOMPARE(screen.isbns(), (QStringList {isbnFailed, isbnB, isbnLooking}));
+            QCOMPARE(screen.view->state().selection, QSet<QUuid> {screen.idOf(isbnFailed)});
+        } else {
+            QCOMPARE(screen.session.books().size(), 5);
+            QCOMPARE(screen.view->state().selection.size(), 3);
+        }
+        QVERIFY(screen.view->doneButton()->isVisible());
+    }
+
+    void everyFoundRowSelectedDoesNotAsk()
+    {
+        Screen screen;
+        screen.select({isbnA, isbnB, isbnC, isbnLooking});
+        screen.chooser.answer = screen.path(u"list.csv"_s);
+        screen.choose({u"CSV"_s, u"New File…"_s});
+        QVERIFY(screen.view->doneButton()->isVisible());
+        QVERIFY(!screen.view->removeExportedDialog());
+    }
+
+    void onlyUnfoundRowsSelectedDisablesTheMenu()
+    {
+        Screen screen;
+        screen.select({isbnFailed, isbnLooking});
+        QCOMPARE(screen.view->exportButton()->text(), u"Export Selected"_s);
+        QVERIFY(!screen.view->exportButton()->isEnabled());
+        QVERIFY(screen.view->removeButton()->isEnabled());
+    }
+
+    void cancelAndFailedAppend()
+    {
+        Screen screen;
+        screen.choose({u"BibTeX…"_s}); // the chooser answers nothing: cancelled
+        QCOMPARE(screen.chooser.saveRequests.size(), 1);
+        QCOMPARE(screen.view->statusLabel()->text(), u"Double-click a book to edit it."_s);
+        QVERIFY(screen.view->doneButton()->isHidden());
+        QVERIFY(screen.announcer.posted.isEmpty());
+
+        const QString broken = screen.path(u"broken.xlsx"_s);
+        QVERIFY(SheetTest::writeFile(broken, "not a workbook"));
+        screen.chooser.answer = broken;
+        screen.choose({u"Excel Workbook"_s, u"Add to Existing File…"_s});
+        QCOMPARE(screen.chooser.openRequests.size(), 1);
+        const QString message = screen.view->statusLabel()->text();
+        QVERIFY2(message.startsWith(u"Couldn't add to the file: "_s), qPrintable(message));
+        QCOMPARE(screen.announcer.posted.size(), 1);
+        QCOMPARE(screen.announcer.posted.first().text, message);
+        QVERIFY(screen.view->doneButton()->isHidden());
+        QVERIFY(!screen.view->removeExportedDialog());
+        QVERIFY(!QGuiApplication::overrideCursor()); // the busy cursor is gone
+    }
+
+    void removingRows()
+    {
+        Screen screen;
+        screen.select({isbnA, isbnB});
+        screen.view->remove(screen.idOf(isbnC)); // not selected: that row alone
+        QCOMPARE(screen.isbns(), (QStringList {isbnA, isbnFailed, isbnB, isbnLooking}));
+        screen.view->remove(screen.idOf(isbnA)); // selected: the whole selection
+        QCOMPARE(screen.isbns(), (QStringList {isbnFailed, isbnLooking}));
+        QCOMPARE(screen.view->countLabel()->text(), u"2 books"_s);
+
+        screen.select({isbnLooking});
+        screen.view->list()->setFocus();
+        QTest::keyClick(screen.view->list(), Qt::Key_Delete);
+        QCOMPARE(screen.isbns(), QStringList {isbnFailed});
+        QCOMPARE(screen.view->removeButton()->text(), u"Remove"_s);
+    }
+
+    void doneEmptiesTheListAndGoesBack()
+    {
+        Screen screen;
+        QSignalSpy back(screen.view.get(), &ReviewView::backRequested);
+        screen.chooser.answer = screen.path(u"list.ris"_s);
+        screen.choose({u"RIS…"_s});
+        screen.view->exportButton()->setFocus();
+        QTest::keyClick(screen.view->exportButton(), Qt::Key_Return); // Done is the default
+        QCOMPARE(back.count(), 1);
+        QVERIFY(screen.session.books().isEmpty());
+    }
+
+    void savingAFailedRowMakesItExportable()
+    {
+        Screen screen;
+        screen.select({isbnFailed});
+        QVERIFY(!screen.view->exportButton()->isEnabled());
+        const int row = int(screen.isbns().indexOf(isbnFailed));
+        QListWidgetItem *item = screen.view->list()->item(row);
+        const QPoint centre = screen.view->list()->visualItemRect(item).center();
+        // Qt 6.4's mouseDClick sends the double click alone, without the press.
+        QTest::mouseClick(screen.view->list()->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(screen.view->list()->viewport(), Qt::LeftButton, {}, centre);
+        auto *form = screen.view->findChild<BookEditForm *>();
+        QVERIFY(form);
+        form->field(u"Title"_s)->setText(u"Typed by hand"_s);
+        form->saveButton()->click();
+        QVERIFY(screen.view->exportButton()->isEnabled());
+        const ExportScope scope = screen.view->state().exportScope(screen.session.books());
+        QCOMPARE(titles(scope.records), QStringList {u"Typed by hand"_s});
+        QVERIFY(screen.view->list()->itemWidget(item)->findChild<ExportPreview *>());
+        QVERIFY(screen.view->list()
+                    ->item(row)
+                    ->data(Qt::AccessibleTextRole)
+                    .toString()
+                    .startsWith(u"Typed by hand, Authors: Missing"_s));
+    }
+};
+
+QTEST_MAIN(TestReviewView)
+#include "tst_reviewview.moc"
