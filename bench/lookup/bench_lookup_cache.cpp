@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 // Loading and rewriting a cache file of 100,000 entries, three in four with
-// a record.
+// a record. The goal is at most 0.3 s for each.
 namespace {
 
 LookupCacheEntry entry(int i)
@@ -63,6 +63,21 @@ void storeOneEntry(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(storeOneEntry)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A pile of 100 lookups finishing together: remembered one by one, written once.
+void storeBurstOf100(benchmark::State &state)
+{
+    const CacheFile file(int(state.range(0)));
+    LookupCache cache(file.path);
+    int i = 0;
+    for (auto _ : state) {
+        for (int n = 0; n < 100; ++n)
+            cache.remember(entry(i++ % int(state.range(0))));
+        cache.flush();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(storeBurstOf100)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

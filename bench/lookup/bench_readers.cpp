@@ -67,7 +67,25 @@ void dnbTenRecords(benchmark::State &state)
 
 } // namespace
 
+// An Open Library answer whose entry holds one array of n small objects:
+// the time must grow linearly with n.
+void openLibraryWideArray(benchmark::State &state)
+{
+    const QByteArray body = "{\"ISBN:9780306406157\": {\"title\": \"T\", \"x\": ["
+        + QByteArray("{\"k\":1},").repeated(state.range(0) - 1) + "{\"k\":1}]}}";
+    const QString isbn13 = QStringLiteral("9780306406157");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OpenLibrary::parse(body, isbn13));
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+
 BENCHMARK(openLibrary);
+BENCHMARK(openLibraryWideArray)
+    ->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(ndl200Items);
 BENCHMARK(bnf49Records);
 BENCHMARK(dnbOneRecord);

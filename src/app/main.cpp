@@ -1,3 +1,4 @@
+#include "camera/AllocatorTuning.h"
 #include "model/StringTable.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    tuneAllocatorForFrameReading();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnelo"));
     QApplication::setApplicationName(QStringLiteral("Varnelo"));

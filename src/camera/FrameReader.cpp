@@ -1,15 +1,14 @@
 #include "FrameReader.h"
 
-// ZBar before ZXing: ZXing's error macros break ZBar's C++ headers.
-#include <zbar.h>
+#include "camera/BarcodeLocator.h"
+#include "camera/ZBarScanner.h"
+#include "camera/ZXingPass.h"
 
-#include <ZXing/ReadBarcode.h>
+#include <opencv2/core/utility.hpp>
 
 #include <algorithm>
 
 using BarcodeReader::Observation;
-using BarcodeReader::Symbology;
-using namespace zbar;
 
 namespace {
 
@@ -19,83 +18,139 @@ constexpr ZXing::BarcodeFormats otherFormats = ZXing::BarcodeFormat::Codabar
     | ZXing::BarcodeFormat::DataBarExpanded | ZXing::BarcodeFormat::UPCA
     | ZXing::BarcodeFormat::UPCE | ZXing::BarcodeFormat::QRCode;
 
-Symbology symbologyOf(ZXing::BarcodeFormat format)
+// Bounds on the work for one frame, whatever it shows.
+constexpr int codesPerPass = 4;
+constexpr int boxesPerFrame = 4;
+constexpr float smallWidth = 640;
+constexpr float smallHeight = 360;
+// ZBar reads a blurred code better at 960x540 than at 640x360, and its
+// sparse scan lines keep that about as cheap.
+constexpr float mediumWidth = 960;
+constexpr float mediumHeight = 540;
+constexpr int mediumScanLines = 4;
+// Turned codes are left to the locator, which sets each crop upright.
+constexpr auto stageOneEffort = ZXingPass::Effort::Plain;
+
+float shrinkFactor(const cv::Mat &frame, float width, float height)
 {
-    using ZXing::BarcodeFormat;
-    switch (format) {
-    case BarcodeFormat::EAN13:
-        return Symbology::EAN13;
-    case BarcodeFormat::EAN8:
-        return Symbology::EAN8;
-    case BarcodeFormat::UPCA:
-        return Symbology::UPCA;
-    case BarcodeFormat::UPCE:
-        return Symbology::UPCE;
-    case BarcodeFormat::Code128:
-        return Symbology::Code128;
-    case BarcodeFormat::Code39:
-        return Symbology::Code39;
-    case BarcodeFormat::Code93:
-        return Symbology::Code93;
-    case BarcodeFormat::Codabar:
-        return Symbology::Codabar;
-    case BarcodeFormat::ITF:
-        return Symbology::ITF;
-    case BarcodeFormat::DataBar:
-    case BarcodeFormat::DataBarExpanded:
-        return Symbology::DataBar;
-    default:
-        return Symbology::QR;
-    }
+    return std::max({1.0f, float(frame.cols) / width, float(frame.rows) / height});
 }
 
-// One ZXing pass limited to a single symbol: ZXing 1.4 asserts while merging
-// several results. Any failure inside the decoder counts as nothing found.
-void readWithZXing(const LumaView &luma, ZXing::BarcodeFormats formats,
-                   std::vector<Observation> &into)
+// The luma as an OpenCV image, without a copy when its pixels are adjacent.
+// Nothing below writes to it.
+cv::Mat matOf(const LumaView &luma, QByteArray &storage)
 {
-    try {
-        const ZXing::ImageView image(luma.data, luma.width, luma.height, ZXing::ImageFormat::Lum,
-                                     luma.rowStride, luma.pixelStride);
-        ZXing::DecodeHints hints;
-        hints.setFormats(formats).setMaxNumberOfSymbols(1).setEanAddOnSymbol(
-            ZXing::EanAddOnSymbol::Ignore);
-        for (const ZXing::Result &result : ZXing::ReadBarcodes(image, hints)) {
-            if (!result.isValid())
-                continue;
-            const std::string text = result.text();
-            into.push_back({QString::fromUtf8(text.data(), qsizetype(text.size())),
-                            symbologyOf(result.format())});
-        }
-    } catch (...) { }
+    if (luma.pixelStride == 1)
+        return cv::Mat(luma.height, luma.width, CV_8UC1, const_cast<uchar *>(luma.data),
+                       size_t(luma.rowStride));
+    storage = luma.packed();
+    return cv::Mat(luma.height, luma.width, CV_8UC1, storage.data());
 }
 
-bool isBookNumber(const Observation &observation)
+LumaView viewOf(const cv::Mat &grey)
 {
-    return observation.payload && BarcodeReader::isbn(*observation.payload).has_value();
+    return {grey.data, grey.cols, grey.rows, int(grey.step[0]), 1};
+}
+
+bool isBook(const Sighting &sighting)
+{
+    const auto &payload = sighting.observation.payload;
+    return payload && BarcodeReader::isbn(*payload).has_value();
+}
+
+bool anyBook(const std::vector<Sighting> &sightings)
+{
+    return std::any_of(sightings.begin(), sightings.end(), isBook);
+}
+
+bool anyCovers(const std::vector<Sighting> &sightings, cv::Point2f point)
+{
+    return std::any_of(sightings.begin(), sightings.end(),
+                       [&](const Sighting &sighting) { return sighting.covers(point); });
+}
+
+QStringList payloadsOf(const std::vector<Sighting> &sightings)
+{
+    QStringList texts;
+    for (const Sighting &sighting : sightings)
+        texts.append(sighting.observation.payload.value_or(QString()));
+    return texts;
+}
+
+Sighting zbarSighting(const ZBarScanner::Symbol &symbol, std::vector<cv::Point2f> area)
+{
+    return {{symbol.text, BarcodeReader::Symbology::EAN13}, std::move(area)};
 }
 
 } // namespace
 
-std::optional<QString> SecondOpinion::confirm(const std::optional<QString> &read)
+QStringList SecondOpinion::confirm(const QStringList &trusted, const QStringList &unconfirmed)
 {
-    const bool confirmed = read && m_previous == read;
-    m_previous = read;
-    return confirmed ? read : std::nullopt;
+    QStringList confirmed;
+    for (const QString &read : unconfirmed) {
+        if (m_previous.contains(read) && !confirmed.contains(read))
+            confirmed.append(read);
+    }
+    m_previous = trusted + unconfirmed;
+    return confirmed;
+}
+
+struct FrameReader::Stages
+{
+    void readBoxes(const cv::Mat &frame, const cv::Mat &small, float factor,
+                   std::vector<Sighting> &trusted, std::vector<Sighting> &unconfirmed);
+    void readMedium(const cv::Mat &frame, std::vector<Sighting> &unconfirmed);
+
+    BarcodeLocator locator;
+    // Across the upright bars only, on every row.
+    ZBarScanner cropScanner {0, 1};
+    ZBarScanner mediumScanner {mediumScanLines, mediumScanLines};
+    cv::Ptr<cv::CLAHE> contrast = cv::createCLAHE(2.0, cv::Size(8, 8));
+};
+
+// Each bar region that no code read so far lies over gets a decode of its
+// own: ZXing first, ZBar when ZXing reads nothing.
+void FrameReader::Stages::readBoxes(const cv::Mat &frame, const cv::Mat &small, float factor,
+                                    std::vector<Sighting> &trusted,
+                                    std::vector<Sighting> &unconfirmed)
+{
+    for (const auto &box : locator.locate(small, factor, boxesPerFrame)) {
+        const std::vector<cv::Point2f> area(box.begin(), box.end());
+        const cv::Point2f centre = (box[0] + box[1] + box[2] + box[3]) / 4;
+        if (anyCovers(trusted, centre))
+            continue;
+        const cv::Mat crop = locator.uprightCrop(frame, box);
+        if (crop.empty())
+            continue;
+        if (auto read =
+                ZXingPass::readOne(crop, ZXing::BarcodeFormat::EAN13, ZXingPass::Effort::Plain)) {
+            trusted.push_back({read->observation, area});
+            continue;
+        }
+        if (const auto symbol = ZBarScanner::bestBook(cropScanner.scan(viewOf(crop))))
+            unconfirmed.push_back(zbarSighting(*symbol, area));
+    }
+}
+
+void FrameReader::Stages::readMedium(const cv::Mat &frame, std::vector<Sighting> &unconfirmed)
+{
+    const float factor = shrinkFactor(frame, mediumWidth, mediumHeight);
+    cv::Mat even;
+    contrast->apply(shrunk(frame, factor), even);
+    if (const auto symbol = ZBarScanner::bestBook(mediumScanner.scan(viewOf(even)))) {
+        const cv::Point2f at(float(symbol->centre.x()), float(symbol->centre.y()));
+        unconfirmed.push_back(zbarSighting(*symbol, {at * factor}));
+    }
 }
 
 FrameReader::FrameReader()
-    : m_zbar(zbar_image_scanner_create())
+    : m_stages(std::make_unique<Stages>())
 {
-    // EAN-13 only: no add-ons, no ISBN re-labelling, no other symbology.
-    zbar_image_scanner_set_config(m_zbar, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(m_zbar, ZBAR_EAN13, ZBAR_CFG_ENABLE, 1);
+    // A frame is read on one core; the camera's worker thread is that core.
+    cv::setNumThreads(1);
 }
 
-FrameReader::~FrameReader()
-{
-    zbar_image_scanner_destroy(m_zbar);
-}
+FrameReader::~FrameReader() = default;
 
 BarcodeReader::Scan FrameReader::read(const QVideoFrame &frame)
 {
@@ -109,42 +164,42 @@ BarcodeReader::Scan FrameReader::read(const LumaView &luma)
 {
     if (!luma.data || luma.width <= 0 || luma.height <= 0)
         return {};
-    return BarcodeReader::scan(observe(luma));
-}
+    QByteArray storage;
+    const cv::Mat frame = matOf(luma, storage);
+    const float factor = shrinkFactor(frame, smallWidth, smallHeight);
+    const cv::Mat small = shrunk(frame, factor);
 
-std::vector<Observation> FrameReader::observe(const LumaView &luma)
-{
-    std::vector<Observation> observations;
-    readWithZXing(luma, ZXing::BarcodeFormat::EAN13, observations);
-    readWithZXing(luma, otherFormats, observations);
-    const bool zxingFoundBook = std::any_of(observations.begin(), observations.end(), isBookNumber);
-    const auto second = m_secondOpinion.confirm(zxingFoundBook ? std::nullopt : zbarBest(luma));
-    if (second)
-        observations.push_back({second, Symbology::EAN13});
-    return observations;
-}
-
-// ZBar's EAN-13 symbol of highest quality in the frame, if any.
-std::optional<QString> FrameReader::zbarBest(const LumaView &luma)
-{
-    const QByteArray grey = luma.packed();
-    zbar_image_t *image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, unsigned(luma.width), unsigned(luma.height));
-    zbar_image_set_data(image, grey.constData(), unsigned(grey.size()), nullptr);
-    std::optional<QString> best;
-    int bestQuality = -1;
-    if (zbar_scan_image(m_zbar, image) > 0) {
-        for (const zbar_symbol_t *symbol = zbar_image_first_symbol(image); symbol;
-             symbol = zbar_symbol_next(symbol)) {
-            const int quality = zbar_symbol_get_quality(symbol);
-            if (quality <= bestQuality)
-                continue;
-            bestQuality = quality;
-            best = QString::fromLatin1(zbar_symbol_get_data(symbol),
-                                       qsizetype(zbar_symbol_get_data_length(symbol)));
-        }
+    std::vector<Sighting> trusted =
+        ZXingPass::readEach(frame, ZXing::BarcodeFormat::EAN13, stageOneEffort, codesPerPass);
+    // The locator runs even after a book was read: a second book beside it
+    // may be readable only from its crop.
+    std::vector<Sighting> unconfirmed;
+    m_stages->readBoxes(frame, small, factor, trusted, unconfirmed);
+    if (!anyBook(trusted) && !anyBook(unconfirmed))
+        m_stages->readMedium(frame, unconfirmed);
+    // On the small copy ZXing may misread a book's EAN-13 through its UPC
+    // reader, or read part of it as a UPC-E or EAN-8 code: EAN-13 belongs to
+    // the passes above, and a code where they found one is that code.
+    const std::vector<Sighting> books = trusted;
+    for (const Sighting &other : ZXingPass::readEach(
+             small, otherFormats, ZXingPass::Effort::TurnedAndShrunk, codesPerPass)) {
+        const Sighting moved = other.scaled(factor);
+        if (other.observation.symbology != BarcodeReader::Symbology::EAN13
+            && !anyCovers(books, moved.centre()) && !anyCovers(unconfirmed, moved.centre()))
+            trusted.push_back(moved);
     }
-    zbar_image_destroy(image);
-    return best;
+
+    const QStringList confirmed =
+        m_secondOpinion.confirm(payloadsOf(trusted), payloadsOf(unconfirmed));
+    for (const Sighting &sighting : unconfirmed) {
+        if (confirmed.contains(sighting.observation.payload.value_or(QString())))
+            trusted.push_back(sighting);
+    }
+    std::stable_sort(trusted.begin(), trusted.end(), [](const Sighting &a, const Sighting &b) {
+        return a.centre().x < b.centre().x;
+    });
+    std::vector<Observation> observations;
+    for (const Sighting &sighting : trusted)
+        observations.push_back(sighting.observation);
+    return BarcodeReader::scan(observations);
 }

@@ -3,33 +3,36 @@
 #include "camera/BarcodeReader.h"
 #include "camera/FrameLuma.h"
 
+#include <QStringList>
 #include <QVideoFrame>
 
-#include <optional>
-#include <vector>
+#include <memory>
 
-namespace zbar {
-struct zbar_image_scanner_s;
-}
-
-// Holds back a code read only by the second decoder until two consecutive
-// frames agree: that decoder now and then misreads a bar into another number
-// with a valid check digit, but never twice in a row.
+// Holds back the codes read only by ZBar until two consecutive frames agree:
+// ZBar now and then misreads a bar into another number with a valid check
+// digit, but never twice in a row.
 class SecondOpinion
 {
 public:
-    // The code to report for this frame, given the second decoder's read
-    // (absent when it read nothing or was not asked).
-    std::optional<QString> confirm(const std::optional<QString> &read);
+    // Of this frame's reads that need confirming, those the previous frame
+    // showed too, read by any decoder. Remembers this frame's codes.
+    QStringList confirm(const QStringList &trusted, const QStringList &unconfirmed);
 
 private:
-    std::optional<QString> m_previous;
+    QStringList m_previous;
 };
 
-// Reads the barcodes of camera frames: ZXing first (one symbol per call, as
-// more than one may abort the process), ZBar for EAN-13 when ZXing found no
-// book number. One reader per thread; it remembers the previous frame only for
-// the second-opinion rule.
+// Reads every barcode of a camera frame:
+// 1. ZXing on the whole frame for EAN-13, each code found blanked out and the
+//    frame read again, so that a second book or a shop's sticker beside the
+//    book is read as well;
+// 2. OpenCV's locator on a 640x360 copy; each bar region that no code read
+//    so far covers is cut out upright, enlarged and evened out, then read by
+//    ZXing or else ZBar;
+// 3. while still none is found, ZBar on an evened-out 960x540 copy;
+// 4. ZXing for the other symbologies on the 640x360 copy.
+// Codes come in reading order, left to right. One reader per thread; it
+// remembers the previous frame only for the second-opinion rule.
 class FrameReader
 {
 public:
@@ -42,9 +45,7 @@ public:
     BarcodeReader::Scan read(const LumaView &luma);
 
 private:
-    std::vector<BarcodeReader::Observation> observe(const LumaView &luma);
-    std::optional<QString> zbarBest(const LumaView &luma);
-
-    zbar::zbar_image_scanner_s *m_zbar = nullptr;
+    struct Stages;
+    std::unique_ptr<Stages> m_stages;
     SecondOpinion m_secondOpinion;
 };

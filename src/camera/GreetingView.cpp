@@ -84,7 +84,8 @@ QRectF GreetingView::textArea() const
 QFont GreetingView::fontOfSize(qreal size) const
 {
     QFont font = this->font();
-    font.setPointSizeF(size);
+    // A size in points would grow by a third at 96 dpi.
+    font.setPixelSize(std::max(1, qRound(size)));
     font.setWeight(QFont::Bold);
     font.setStyleHint(QFont::SansSerif);
     return font;
@@ -99,14 +100,19 @@ bool GreetingView::fits(qreal size) const
         && needed.height() <= std::min(area.height(), metrics.lineSpacing() * maximumLines + 1);
 }
 
-qreal GreetingView::fittedPointSize() const
+qreal GreetingView::fittedPixelSize() const
 {
     // Shrinks in small steps from the full size down to the smallest allowed.
     for (qreal scale = 1.0; scale > minimumScale; scale -= 0.05) {
-        if (fits(pointSize * scale))
-            return pointSize * scale;
+        if (fits(pixelSize * scale))
+            return pixelSize * scale;
     }
-    return pointSize * minimumScale;
+    return pixelSize * minimumScale;
+}
+
+QFont GreetingView::fittedFont() const
+{
+    return fontOfSize(fittedPixelSize());
 }
 
 void GreetingView::paintEvent(QPaintEvent *)
@@ -121,7 +127,7 @@ void GreetingView::paintEvent(QPaintEvent *)
     painter.translate(centre);
     painter.scale(std::max(m_appearance, 0.00001), std::max(m_appearance, 0.00001));
     painter.translate(-centre);
-    painter.setFont(fontOfSize(fittedPointSize()));
+    painter.setFont(fittedFont());
     painter.setPen(Qt::white);
     painter.drawText(textArea(), textFlags, text());
 }

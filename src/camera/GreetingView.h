@@ -17,7 +17,8 @@ public:
     // The greetings to choose from, as text keys (English).
     static const QStringList &greetings();
 
-    static constexpr qreal pointSize = 56;
+    // In device-independent pixels: Qt scales them on a high-density screen.
+    static constexpr qreal pixelSize = 56;
     static constexpr qreal minimumScale = 0.4;
 
     explicit GreetingView(QWidget *parent = nullptr);
@@ -29,8 +30,10 @@ public:
     // Shows or hides the view with its transition.
     void setShown(bool shown);
 
-    // The font size the text gets in the current width and height.
-    qreal fittedPointSize() const;
+    // The font size in pixels the text gets in the current width and height.
+    qreal fittedPixelSize() const;
+    // The font the text is drawn with.
+    QFont fittedFont() const;
 
     qreal appearance() const { return m_appearance; }
     void setAppearance(qreal appearance);

@@ -24,27 +24,156 @@ QString joinedLine(const QStringList &fields, QChar separator, bool guardFormula
     return written.join(separator);
 }
 
-bool isBlankCharacter(QChar c)
+// The raw bytes of one field, quotes and all, as [begin, end) in the file.
+struct Span
 {
-    if (c == TAB || (c >= u'\x0A' && c <= u'\x0D') || c == u'\x85')
-        return true;
-    const auto category = c.category();
-    return category == QChar::Separator_Space || category == QChar::Separator_Line
-        || category == QChar::Separator_Paragraph;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+// The field's text: quotes removed, a doubled quote inside quotes kept as one.
+QByteArray unquoted(QByteArrayView bytes, Span span)
+{
+    QByteArray text;
+    bool inQuotes = false;
+    for (qsizetype i = span.begin; i < span.end; ++i) {
+        const char c = bytes[i];
+        if (c != '"') {
+            text += c;
+        } else if (!inQuotes) {
+            inQuotes = true;
+        } else if (i + 1 < span.end && bytes[i + 1] == '"') {
+            text += '"';
+            ++i;
+        } else {
+            inQuotes = false;
+        }
+    }
+    return text;
 }
 
-bool holdsOnlyWhitespace(const QString &text)
+bool isEmptyField(QByteArrayView bytes, Span span)
 {
-    return std::all_of(text.begin(), text.end(), isBlankCharacter);
+    // Only quotes can make a field of bytes empty: "" is, """" is not.
+    return span.end - span.begin <= 2 && unquoted(bytes, span).isEmpty();
+}
+
+// Walks the rows of CSV bytes in one pass, handing each row's field spans to
+// onRow. A line that holds one empty field is no row. The bytes are UTF-8:
+// separators, quotes and line breaks never occur inside a multibyte
+// sequence. Returns whether the bytes end inside an open quoted field.
+template<typename OnRow>
+bool scanRows(QByteArrayView bytes, char separator, OnRow onRow)
+{
+    std::vector<Span> fields;
+    const auto endRow = [&] {
+        if (!(fields.size() == 1 && isEmptyField(bytes, fields.front())))
+            onRow(fields);
+        fields.clear();
+    };
+    const char *data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype fieldStart = 0;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (inQuotes) {
+            if (c == '"') {
+                if (i + 1 < n && data[i + 1] == '"')
+                    ++i;
+                else
+                    inQuotes = false;
+            }
+        } else if (c == '"') {
+            inQuotes = true;
+        } else if (c == separator) {
+            fields.push_back({fieldStart, i});
+            fieldStart = i + 1;
+        } else if (c == '\r' || c == '\n') {
+            fields.push_back({fieldStart, i});
+            if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
+                ++i;
+            fieldStart = i + 1;
+            endRow();
+        }
+    }
+    const Span last {fieldStart, n};
+    if (!fields.empty() || !isEmptyField(bytes, last)) {
+        fields.push_back(last);
+        endRow();
+    }
+    return inQuotes;
+}
+
+// The ISBN key of a field, read from its bytes: only ASCII digits and X
+// (either case) count, so quotes and every other byte drop out.
+QByteArray isbnKey(QByteArrayView bytes, Span span)
+{
+    QByteArray key;
+    for (qsizetype i = span.begin; i < span.end; ++i) {
+        const char c = bytes[i];
+        if ((c >= '0' && c <= '9') || c == 'X')
+            key += c;
+        else if (c == 'x')
+            key += 'X';
+    }
+    return key;
+}
+
+char separatorOfFirstLine(QByteArrayView bytes)
+{
+    int commas = 0;
+    int semicolons = 0;
+    int tabs = 0;
+    bool inQuotes = false;
+    for (const char c : bytes) {
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes) {
+            if (c == '\n' || c == '\r')
+                break;
+            commas += c == ',';
+            semicolons += c == ';';
+            tabs += c == '\t';
+        }
+    }
+    return char(mostFrequentSeparator(commas, semicolons, tabs).unicode());
+}
+
+// Tab, line breaks, U+0085 and the Unicode space, line and paragraph
+// separators. The bytes are valid UTF-8.
+bool holdsOnlyWhitespace(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            if (b != ' ' && b != '\t' && (b < 0x0A || b > 0x0D))
+                return false;
+            ++i;
+            continue;
+        }
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        char32_t c = b & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            c = (c << 6) | (p[i + k] & 0x3F);
+        const auto category = QChar::category(c);
+        if (c != 0x85 && category != QChar::Separator_Space && category != QChar::Separator_Line
+            && category != QChar::Separator_Paragraph)
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 // Where each export column goes in the file, and what the file holds.
 struct Layout
 {
-    QChar separator = u',';
+    char separator = ',';
     qsizetype width = 11;
     QList<qsizetype> columns; // per export column, -1 when the file lacks it
-    QSet<QString> knownKeys;
+    QSet<QByteArray> knownKeys;
     bool writeHeader = false;
 };
 
@@ -57,32 +186,47 @@ Layout emptyFileLayout()
     return layout;
 }
 
-std::optional<Layout> fileLayout(const QString &text)
+// Finds the columns in the header row.
+bool readHeader(QByteArrayView text, const std::vector<Span> &fields, Layout &layout)
 {
-    Layout layout;
-    layout.separator = detectSeparator(text);
-    const Rows rows = parse(text, layout.separator);
     QStringList header;
-    if (!rows.isEmpty()) {
-        for (const QString &field : rows.first())
-            header.append(trimmedBlanks(field).toLower());
-    }
+    for (const Span &field : fields)
+        header.append(trimmedBlanks(QString::fromUtf8(unquoted(text, field))).toLower());
     bool anyColumn = false;
     for (const QString &title : exportColumnTitles()) {
         const qsizetype column = header.indexOf(title.toLower());
         layout.columns.append(column);
         anyColumn = anyColumn || column >= 0;
     }
-    if (!anyColumn)
-        return std::nullopt;
     layout.width = header.size();
-    const qsizetype isbnColumn = layout.columns[7];
-    if (isbnColumn >= 0) {
-        for (qsizetype r = 1; r < rows.size(); ++r) {
-            if (rows[r].size() > isbnColumn)
-                layout.knownKeys.insert(isbnKey(rows[r][isbnColumn]));
+    return anyColumn;
+}
+
+enum class Damage { none, noColumns, openQuote };
+
+// The layout of a file's text (after any byte order mark), in one pass that
+// reads the header row and then only the ISBN column of the other rows.
+std::variant<Layout, Damage> fileLayout(QByteArrayView text)
+{
+    Layout layout;
+    layout.separator = separatorOfFirstLine(text);
+    bool atHeader = true;
+    bool hasColumns = false;
+    qsizetype isbnColumn = -1;
+    const bool openQuote = scanRows(text, layout.separator, [&](const std::vector<Span> &fields) {
+        if (atHeader) {
+            atHeader = false;
+            hasColumns = readHeader(text, fields, layout);
+            isbnColumn = hasColumns ? layout.columns[7] : -1;
+        } else if (isbnColumn >= 0 && qsizetype(fields.size()) > isbnColumn) {
+            layout.knownKeys.insert(isbnKey(text, fields[size_t(isbnColumn)]));
         }
-    }
+    });
+    if (!hasColumns)
+        return Damage::noColumns;
+    // A file cut off inside a quoted field: new rows would land inside it.
+    if (openQuote)
+        return Damage::openQuote;
     return layout;
 }
 
@@ -95,7 +239,7 @@ QString bookLine(const BookMetadata &book, const Layout &layout)
         if (column >= 0 && column < layout.width)
             fields[column] = texts[i];
     }
-    return joinedLine(fields, layout.separator, true);
+    return joinedLine(fields, QLatin1Char(layout.separator), true);
 }
 
 } // namespace
@@ -106,6 +250,11 @@ QString Failure::description() const
     case Kind::notText:
         return QCoreApplication::translate(
             "CSVFile", "That file can't be read as UTF-8 text, so Varnelo can't add to it.");
+    case Kind::cutOff:
+        return QCoreApplication::translate(
+            "CSVFile",
+            "The file ends inside a quoted field, as if it had been cut off. Varnelo doesn't "
+            "add to a damaged file; repair it or choose another file.");
     case Kind::noColumns:
         return QCoreApplication::translate(
             "CSVFile",
@@ -144,63 +293,19 @@ QChar mostFrequentSeparator(int commas, int semicolons, int tabs)
 
 QChar detectSeparator(const QString &text)
 {
-    int commas = 0;
-    int semicolons = 0;
-    int tabs = 0;
-    bool inQuotes = false;
-    for (const QChar c : text) {
-        if (c == quote) {
-            inQuotes = !inQuotes;
-        } else if (!inQuotes) {
-            if (c == LF || c == CR)
-                break;
-            commas += c == u',';
-            semicolons += c == u';';
-            tabs += c == TAB;
-        }
-    }
-    return mostFrequentSeparator(commas, semicolons, tabs);
+    return QLatin1Char(separatorOfFirstLine(text.toUtf8()));
 }
 
 Rows parse(const QString &text, QChar separator)
 {
+    const QByteArray bytes = text.toUtf8();
     Rows rows;
-    QStringList row;
-    QString field;
-    bool inQuotes = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (inQuotes) {
-            if (c != quote) {
-                field.append(c);
-            } else if (i + 1 < n && text[i + 1] == quote) {
-                field.append(quote);
-                ++i;
-            } else {
-                inQuotes = false;
-            }
-        } else if (c == quote) {
-            inQuotes = true;
-        } else if (c == separator) {
-            row.append(field);
-            field.clear();
-        } else if (c == CR || c == LF) {
-            if (c == CR && i + 1 < n && text[i + 1] == LF)
-                ++i;
-            row.append(field);
-            field.clear();
-            if (!(row.size() == 1 && row.first().isEmpty()))
-                rows.append(row);
-            row.clear();
-        } else {
-            field.append(c);
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty()) {
-        row.append(field);
+    scanRows(bytes, char(separator.unicode()), [&](const std::vector<Span> &fields) {
+        QStringList row;
+        for (const Span &field : fields)
+            row.append(QString::fromUtf8(unquoted(bytes, field)));
         rows.append(row);
-    }
+    });
     return rows;
 }
 
@@ -218,27 +323,27 @@ QByteArray exportBooks(const QList<BookMetadata> &books)
 std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, const QByteArray &file)
 {
     // Any malformed sequence means the file is no text we may edit.
-    const std::optional<QString> decoded = strictUTF8(file);
-    if (!decoded)
+    if (!isStrictUTF8(file))
         return Failure::notText();
     const bool hadByteOrderMark = file.startsWith(byteOrderMark);
-    const QString text = hadByteOrderMark ? decoded->mid(1) : *decoded;
-    const QString newline =
-        text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    std::optional<Layout> layout = holdsOnlyWhitespace(text) ? emptyFileLayout() : fileLayout(text);
-    if (!layout)
-        return Failure::noColumns();
+    const QByteArrayView text = QByteArrayView(file).sliced(hadByteOrderMark ? 3 : 0);
+    std::variant<Layout, Damage> found =
+        holdsOnlyWhitespace(text) ? emptyFileLayout() : fileLayout(text);
+    if (const Damage *damage = std::get_if<Damage>(&found))
+        return *damage == Damage::openQuote ? Failure::cutOff() : Failure::noColumns();
+    const Layout &layout = std::get<Layout>(found);
+    const QString newline = text.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
 
     QStringList lines;
-    if (layout->writeHeader)
-        lines.append(joinedLine(exportColumnTitles(), layout->separator, false));
+    if (layout.writeHeader)
+        lines.append(joinedLine(exportColumnTitles(), QLatin1Char(layout.separator), false));
     AppendResult result;
     for (const BookMetadata &book : books) {
-        if (layout->knownKeys.contains(isbnKey(book.isbn))) {
+        if (layout.knownKeys.contains(isbnKey(book.isbn).toLatin1())) {
             ++result.skipped;
             continue;
         }
-        lines.append(bookLine(book, *layout));
+        lines.append(bookLine(book, layout));
         ++result.added;
     }
     if (result.added == 0) {
@@ -246,14 +351,15 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, con
         return result;
     }
 
-    QString tail;
-    if (!text.isEmpty() && text.back() != LF && text.back() != CR)
-        tail.append(newline);
-    result.data = file;
+    QByteArray tail;
+    if (!text.isEmpty() && text.back() != '\n' && text.back() != '\r')
+        tail += newline.toLatin1();
     if (text.isEmpty() && !hadByteOrderMark)
-        result.data.append(byteOrderMark);
-    tail.append(lines.join(newline) + newline);
-    result.data.append(tail.toUtf8());
+        tail += byteOrderMark;
+    tail += (lines.join(newline) + newline).toUtf8();
+    // The existing bytes once, then the new rows after them.
+    result.data.reserve(file.size() + tail.size());
+    result.data.append(file).append(tail);
     return result;
 }
 

@@ -17,10 +17,12 @@ namespace CSVFile {
 class Failure
 {
 public:
-    enum class Kind { notText, noColumns };
+    enum class Kind { notText, noColumns, cutOff };
 
     static Failure notText() { return Failure(Kind::notText); }
     static Failure noColumns() { return Failure(Kind::noColumns); }
+    // The file ends inside a quoted field.
+    static Failure cutOff() { return Failure(Kind::cutOff); }
 
     Kind kind() const { return m_kind; }
     QString description() const;

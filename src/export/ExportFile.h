@@ -29,13 +29,19 @@ inline constexpr qint64 maximumSize = qint64(256) * 1024 * 1024;
 // The whole of an existing regular file of at most maximumSize bytes.
 std::variant<QByteArray, Failure> read(const QString &path);
 
-// Replaces (or creates) the file at path atomically, keeping the
-// permissions of a file that is already there.
+// Replaces (or creates) the file at path atomically, keeping the mode,
+// group and (where permitted) owner of a file that is already there. Where
+// that cannot be done atomically (a folder that takes no new file, a group
+// the user cannot give) the existing file is written in place.
 std::optional<Failure> write(const QString &path, const QByteArray &bytes);
 
-// An advisory lock beside the file (".<name>.lock", links resolved), held
-// while a file is read and written back so that two appends never
-// interleave. Waits a few seconds for another holder before giving up.
+// The lock file of the file at path: ".<name>.varnelo-lock" beside it, links
+// resolved.
+QString lockPath(const QString &path);
+
+// An advisory lock (lockPath), held while a file is read and written back so
+// that two appends never interleave. Waits a few seconds for another holder
+// before giving up. A file of that name that holds no lock is never removed.
 std::variant<std::unique_ptr<QLockFile>, Failure> lock(const QString &path);
 
 } // namespace ExportFile

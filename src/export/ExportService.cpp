@@ -74,7 +74,7 @@ QString proposedFileName(Format format)
     return QStringLiteral("Varnelo Export (%1).%2").arg(name, format.fileExtension());
 }
 
-QByteArray data(const QList<BookMetadata> &books, Format format)
+QByteArray data(const QList<BookMetadata> &books, Format format, const Clock &clock)
 {
     switch (format.value()) {
     case Format::cslJSON:
@@ -108,7 +108,7 @@ QByteArray data(const QList<BookMetadata> &books, Format format)
     case Format::contextObject:
         return utf8(contextObject(books));
     case Format::xlsx:
-        return XLSX::exportBooks(books);
+        return XLSX::exportBooks(books, ZipFile::dosDateTime(clock()));
     case Format::csv:
         return CSVFile::exportBooks(books);
     }

@@ -7,9 +7,11 @@
 #include "model/BookMetadata.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -30,9 +32,14 @@ struct Outcome
 // "Varnelo Export (<display name, "/" as "-">).<extension>".
 QString proposedFileName(Format format);
 
+// The local time a file is written at; tests hand in a fixed one.
+using Clock = std::function<QDateTime()>;
+
 // The file contents of the books in the format, in the order given. Text
 // formats are UTF-8 without a byte order mark. No writer here can fail.
-QByteArray data(const QList<BookMetadata> &books, Format format);
+// The clock stamps the members of a workbook.
+QByteArray data(const QList<BookMetadata> &books, Format format,
+                const Clock &clock = QDateTime::currentDateTime);
 
 // Asks for a new file and writes the books there. Absent when there are no
 // books or the user cancelled. ("export" itself is a C++ keyword.)

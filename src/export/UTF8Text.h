@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -9,3 +10,6 @@
 // (overlong, surrogate, cut short). A leading byte order mark stays in the
 // text as U+FEFF, where Qt would otherwise drop it unseen.
 std::optional<QString> strictUTF8(const QByteArray &bytes);
+
+// Whether strictUTF8 would take the bytes, without building the text.
+bool isStrictUTF8(QByteArrayView bytes);

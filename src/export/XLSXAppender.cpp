@@ -1,278 +1,47 @@
 #include "export/XLSXAppender.h"
 
+#include "export/SheetScan.h"
 #include "export/XLSXWriter.h"
-#include "export/ZipFile.h"
-#include "model/Blanks.h"
+#include "export/XMLPartReader.h"
+#include "export/ZipWriter.h"
 
 #include <QCoreApplication>
 #include <QSet>
-#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
-#include <map>
 
 namespace XLSX {
 namespace {
 
-// Element names are matched by the part after the last colon.
-QStringView localName(QStringView qualifiedName)
-{
-    const qsizetype colon = qualifiedName.lastIndexOf(u':');
-    return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
-}
-
-// One part's XML, handed to the parser in slices so that it never holds a
-// decoded copy of a whole large sheet. Namespace processing stays off:
-// prefixes arrive as written, and an undeclared prefix does not fail the part.
-class PartReader
-{
-public:
-    explicit PartReader(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-        m_xml.setNamespaceProcessing(false);
-        feed();
-    }
-
-    QXmlStreamReader::TokenType readNext()
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            if (token != QXmlStreamReader::Invalid
-                || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
-                || m_fed == m_bytes.size())
-                return token;
-            feed();
-        }
-    }
-
-    bool atEnd() const { return m_xml.atEnd(); }
-    bool hasError() const { return m_xml.hasError(); }
-    QStringView name() const { return localName(m_xml.qualifiedName()); }
-    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
-    QStringView text() const { return m_xml.text(); }
-
-private:
-    void feed()
-    {
-        constexpr qsizetype slice = 1 << 20;
-        const qsizetype length = std::min(slice, m_bytes.size() - m_fed);
-        m_xml.addData(m_bytes.mid(m_fed, length));
-        m_fed += length;
-    }
-
-    const QByteArray &m_bytes;
-    qsizetype m_fed = 0;
-    QXmlStreamReader m_xml;
-};
-
-// An optional sign and ASCII digits only; nullopt for anything else or a
-// value beyond 64 bits.
-std::optional<std::int64_t> decimal(QStringView text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
-        negative = text[0] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c.unicode() - u'0';
-        if (__builtin_mul_overflow(value, 10, &value)
-            || __builtin_add_overflow(value, negative ? -digit : digit, &value))
-            return std::nullopt;
-    }
-    return value;
-}
-
-// Strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF),
-// checked without building a second, twice as large copy of the sheet.
-bool isValidUTF8(const QByteArray &bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (int k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// What one pass over the first sheet learns.
-struct SheetScan
-{
-    QStringList shared;
-    std::map<std::int64_t, QString> header;
-    std::map<std::int64_t, QSet<QString>> isbns;
-    std::int64_t lastRow = 0;
-    std::int64_t lastColumn = 0;
-    std::int64_t rowNumber = 0;
-    std::optional<std::int64_t> firstRow;
-    QString reference;
-    QString type;
-    QString value;
-    QString inline_;
-    bool inValue = false;
-    bool inInline = false;
-    bool inCell = false;
-
-    // False when the sheet does not parse, or numbers its rows beyond 64 bits.
-    bool scan(const QByteArray &sheet);
-
-private:
-    bool startRow(const QXmlStreamAttributes &attributes);
-    void startCell(const QXmlStreamAttributes &attributes);
-    void endCell();
-    QString cellText() const;
-};
-
-bool SheetScan::scan(const QByteArray &sheet)
-{
-    PartReader reader(sheet);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = reader.name();
-            if (name == u"row") {
-                if (!startRow(reader.attributes()))
-                    return false;
-            } else if (name == u"c") {
-                startCell(reader.attributes());
-            } else if (name == u"v") {
-                inValue = inCell;
-            } else if (name == u"t") {
-                inInline = inCell;
-            }
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (inValue)
-                value += reader.text();
-            else if (inInline)
-                inline_ += reader.text();
-            break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = reader.name();
-            if (name == u"v")
-                inValue = false;
-            else if (name == u"t")
-                inInline = false;
-            else if (name == u"c")
-                endCell();
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return !reader.hasError();
-}
-
-bool SheetScan::startRow(const QXmlStreamAttributes &attributes)
-{
-    if (const auto number = decimal(attributes.value(QStringLiteral("r")))) {
-        rowNumber = *number;
-    } else if (__builtin_add_overflow(rowNumber, 1, &rowNumber)) {
-        return false;
-    }
-    lastRow = std::max(lastRow, rowNumber);
-    if (!firstRow)
-        firstRow = rowNumber;
-    return true;
-}
-
-void SheetScan::startCell(const QXmlStreamAttributes &attributes)
-{
-    inCell = true;
-    reference = attributes.value(QStringLiteral("r")).toString();
-    type = attributes.value(QStringLiteral("t")).toString();
-    value.clear();
-    inline_.clear();
-}
-
-QString SheetScan::cellText() const
-{
-    if (type == u"s") {
-        const auto index = decimal(trimmedBlanks(value));
-        return index && *index >= 0 && *index < shared.size() ? shared[qsizetype(*index)]
-                                                              : QString();
-    }
-    return type == u"inlineStr" ? inline_ : value;
-}
-
-void SheetScan::endCell()
-{
-    inCell = false;
-    const QString text = cellText();
-    const std::int64_t column = columnIndex(reference);
-    lastColumn = std::max(lastColumn, column);
-    if (firstRow && *firstRow == rowNumber)
-        header[column] = text;
-    else if (!text.isEmpty())
-        isbns[column].insert(isbnKey(text));
-}
-
 // The first member with this name, or nullptr.
-const ZipFile::Entry *entryNamed(const QList<ZipFile::Entry> &entries, const QString &name,
-                                 qsizetype *position = nullptr)
+const ZipFile::Entry *entryNamed(const QList<ZipFile::Entry> &entries, const QString &name)
 {
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries[i].name == name) {
-            if (position)
-                *position = i;
-            return &entries[i];
-        }
+    for (const ZipFile::Entry &entry : entries) {
+        if (entry.name == name)
+            return &entry;
     }
     return nullptr;
 }
 
-std::optional<QByteArray> contentsOf(const QList<ZipFile::Entry> &entries, const QString &name)
+std::optional<QByteArray> contentsOf(const QList<ZipFile::Entry> &entries, const QString &name,
+                                     ZipFile::InflateBudget &budget)
 {
     const ZipFile::Entry *entry = entryNamed(entries, name);
-    return entry ? entry->contents() : std::nullopt;
+    return entry ? budget.contents(*entry) : std::nullopt;
 }
 
-std::optional<QString> firstSheetPath(const QList<ZipFile::Entry> &entries)
+std::optional<QString> firstSheetPath(const QList<ZipFile::Entry> &entries,
+                                      ZipFile::InflateBudget &budget)
 {
-    const auto workbook = contentsOf(entries, QStringLiteral("xl/workbook.xml"));
+    const auto workbook = contentsOf(entries, QStringLiteral("xl/workbook.xml"), budget);
     if (!workbook)
         return std::nullopt;
     const std::optional<QString> id = firstSheetRelationID(*workbook);
     if (!id)
         return std::nullopt;
-    const auto relationships = contentsOf(entries, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    const auto relationships =
+        contentsOf(entries, QStringLiteral("xl/_rels/workbook.xml.rels"), budget);
     if (!relationships)
         return std::nullopt;
     const QHash<QString, QString> targets = relationshipTargets(*relationships);
@@ -294,7 +63,7 @@ struct Placement
 std::optional<Placement> placement(const SheetScan &scan)
 {
     Placement result;
-    if (scan.lastRow == 0) {
+    if (scan.lastRow() == 0) {
         for (std::int64_t i = 0; i < 11; ++i)
             result.columns.append(i);
         result.writeHeader = true;
@@ -303,8 +72,8 @@ std::optional<Placement> placement(const SheetScan &scan)
     for (const QString &title : exportColumnTitles()) {
         const QString wanted = title.toLower();
         std::int64_t found = -1;
-        for (const auto &[column, text] : scan.header) {
-            if (trimmedBlanks(text).toLower() == wanted) {
+        for (const auto &[column, text] : scan.header()) {
+            if (text == wanted) {
                 found = column;
                 break;
             }
@@ -315,11 +84,8 @@ std::optional<Placement> placement(const SheetScan &scan)
     const std::int64_t isbnColumn = result.columns[7];
     if (titleColumn < 0 && isbnColumn < 0)
         return std::nullopt;
-    if (isbnColumn >= 0) {
-        const auto keys = scan.isbns.find(isbnColumn);
-        if (keys != scan.isbns.end())
-            result.knownKeys = keys->second;
-    }
+    if (isbnColumn >= 0)
+        result.knownKeys = scan.isbnKeys();
     return result;
 }
 
@@ -340,41 +106,54 @@ std::optional<std::pair<qsizetype, qsizetype>> dimensionElement(const QByteArray
     return std::nullopt;
 }
 
-// The sheet with the rows inserted and its dimension rewritten, edited as
-// bytes so that everything else, a byte order mark included, stays as it was.
-std::optional<QByteArray> editedSheet(QByteArray sheet, const QString &rows,
-                                      std::int64_t lastColumn, std::int64_t lastRow)
+// One change to the sheet's bytes: `length` bytes at `at` become `bytes`.
+struct Edit
 {
-    const QByteArray inserted = rows.toUtf8();
-    const qsizetype end = sheet.indexOf("</sheetData>");
-    if (end >= 0) {
-        sheet.insert(end, inserted);
-    } else {
-        const QByteArray empty("<sheetData/>");
-        const qsizetype at = sheet.indexOf(empty);
-        if (at < 0)
-            return std::nullopt;
-        sheet.replace(at, empty.size(), "<sheetData>" + inserted + "</sheetData>");
+    qsizetype at = 0;
+    qsizetype length = 0;
+    QByteArray bytes;
+};
+
+// Where the rows go: before the end tag of the sheetData element the parser
+// saw end (not a "</sheetData>" in a comment before it), or into an empty
+// "<sheetData/>", which gets an end tag.
+std::optional<Edit> rowsInsertion(const QByteArray &sheet, qsizetype end, const QByteArray &rows)
+{
+    if (end < 2 || end > sheet.size() || sheet[end - 1] != '>')
+        return std::nullopt;
+    if (sheet[end - 2] == '/')
+        return Edit {end - 2, 2, ">" + rows + "</sheetData>"};
+    const qsizetype tag = sheet.lastIndexOf('<', end - 1);
+    if (tag < 0 || !QByteArrayView(sheet).sliced(tag).startsWith("</sheetData"))
+        return std::nullopt;
+    return Edit {tag, 0, rows};
+}
+
+// The sheet with the edits made, handed to the sink in pieces; everything
+// else, a byte order mark included, stays as it was.
+void writeEdited(const QByteArray &sheet, const QList<Edit> &edits,
+                 const ZipFile::Writer::Sink &sink)
+{
+    qsizetype from = 0;
+    for (const Edit &edit : edits) {
+        sink(QByteArrayView(sheet).sliced(from, edit.at - from));
+        sink(edit.bytes);
+        from = edit.at + edit.length;
     }
-    if (const auto dimension = dimensionElement(sheet)) {
-        const QString ref = QStringLiteral("<dimension ref=\"A1:") + columnLetters(lastColumn)
-            + QString::number(lastRow) + QStringLiteral("\"/>");
-        sheet.replace(dimension->first, dimension->second, ref.toUtf8());
-    }
-    return sheet;
+    sink(QByteArrayView(sheet).sliced(from));
 }
 
 // The rows for the books (after a header row for an empty sheet), numbered on
 // from n; n ends at the last row written.
-QString newRowsXML(const Placement &place, const QList<const BookMetadata *> &books,
+QByteArray newRows(const Placement &place, const QList<const BookMetadata *> &books,
                    std::int64_t &n)
 {
-    QString rows;
+    QByteArray rows;
     if (place.writeHeader) {
         QList<std::pair<std::int64_t, std::optional<Cell>>> header;
         for (qsizetype i = 0; i < exportColumnTitles().size(); ++i)
             header.append({i, TextCell {exportColumnTitles()[i]}});
-        rows += rowXML(header, ++n, std::nullopt);
+        appendRow(rows, header, ++n, std::nullopt);
     }
     for (const BookMetadata *book : books) {
         const Row cells = XLSX::cells(*book);
@@ -383,9 +162,34 @@ QString newRowsXML(const Placement &place, const QList<const BookMetadata *> &bo
             if (place.columns[i] >= 0)
                 pairs.append({place.columns[i], cells[i]});
         }
-        rows += rowXML(pairs, ++n, std::nullopt);
+        appendRow(rows, pairs, ++n, std::nullopt);
     }
     return rows;
+}
+
+// The rows' insertion and the rewritten dimension, in the order they occur;
+// nullopt when the sheet has no place for rows.
+std::optional<QList<Edit>> sheetEdits(const QByteArray &sheet, const SheetScan &scan,
+                                      const QByteArray &rows, std::int64_t lastColumn,
+                                      std::int64_t lastRow)
+{
+    const std::optional<Edit> insertion =
+        scan.sheetDataEnd() ? rowsInsertion(sheet, *scan.sheetDataEnd(), rows) : std::nullopt;
+    if (!insertion)
+        return std::nullopt;
+    QList<Edit> edits {*insertion};
+    if (const auto dimension = dimensionElement(sheet)) {
+        const QString ref = QStringLiteral("<dimension ref=\"A1:") + columnLetters(lastColumn)
+            + QString::number(lastRow) + QStringLiteral("\"/>");
+        const Edit edit {dimension->first, dimension->second, ref.toUtf8()};
+        if (edit.at + edit.length <= insertion->at)
+            edits.prepend(edit);
+        else if (edit.at >= insertion->at + insertion->length)
+            edits.append(edit);
+        else
+            return std::nullopt;
+    }
+    return edits;
 }
 
 } // namespace
@@ -477,7 +281,7 @@ QStringList sharedStrings(const QByteArray &sharedStringsXML)
     return strings;
 }
 
-std::int64_t columnIndex(const QString &reference)
+std::int64_t columnIndex(QStringView reference)
 {
     // Saturates instead of overflowing on an absurdly long run of letters.
     constexpr std::int64_t ceiling = std::numeric_limits<std::int64_t>::max() / 32;
@@ -493,21 +297,26 @@ std::int64_t columnIndex(const QString &reference)
 std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books,
                                            const QByteArray &workbook)
 {
-    std::optional<QList<ZipFile::Entry>> entries = ZipFile::read(workbook);
+    const std::optional<QList<ZipFile::Entry>> entries = ZipFile::read(workbook);
     if (!entries)
         return Failure::notWorkbook();
-    const std::optional<QString> path = firstSheetPath(*entries);
-    qsizetype position = -1;
-    const ZipFile::Entry *sheetEntry = path ? entryNamed(*entries, *path, &position) : nullptr;
+    // Everything one append inflates shares one budget.
+    ZipFile::InflateBudget budget;
+    const std::optional<QString> path = firstSheetPath(*entries, budget);
+    const ZipFile::Entry *sheetEntry = path ? entryNamed(*entries, *path) : nullptr;
     if (!sheetEntry)
         return Failure::notWorkbook();
-    std::optional<QByteArray> sheet = sheetEntry->contents();
-    if (!sheet || !isValidUTF8(*sheet))
+    const std::optional<QByteArray> sheet = budget.contents(*sheetEntry);
+    if (!sheet)
         return Failure::notWorkbook();
 
-    SheetScan scan;
-    if (const auto strings = contentsOf(*entries, QStringLiteral("xl/sharedStrings.xml")))
-        scan.shared = sharedStrings(*strings);
+    QStringList shared;
+    const auto strings = contentsOf(*entries, QStringLiteral("xl/sharedStrings.xml"), budget);
+    if (budget.overrun())
+        return Failure::notWorkbook();
+    if (strings)
+        shared = sharedStrings(*strings);
+    SheetScan scan(shared);
     if (!scan.scan(*sheet))
         return Failure::notWorkbook();
     const std::optional<Placement> place = placement(scan);
@@ -528,23 +337,29 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books,
     }
 
     // Rows numbered up to the end of 64 bits leave no number for a new row.
-    const auto newRows = std::int64_t(toAdd.size() + (place->writeHeader ? 1 : 0));
-    if (std::int64_t last = 0; __builtin_add_overflow(scan.lastRow, newRows, &last))
+    const auto rowCount = std::int64_t(toAdd.size() + (place->writeHeader ? 1 : 0));
+    if (std::int64_t last = 0; __builtin_add_overflow(scan.lastRow(), rowCount, &last))
         return Failure::notWorkbook();
-    std::int64_t n = scan.lastRow;
-    const QString rows = newRowsXML(*place, toAdd, n);
-    std::int64_t lastColumn = scan.lastColumn;
+    std::int64_t n = scan.lastRow();
+    const QByteArray rows = newRows(*place, toAdd, n);
+    std::int64_t lastColumn = scan.lastColumn();
     for (const std::int64_t column : place->columns)
         lastColumn = std::max(lastColumn, column);
-
-    const std::optional<QByteArray> edited = editedSheet(std::move(*sheet), rows, lastColumn, n);
-    if (!edited)
+    const std::optional<QList<Edit>> edits = sheetEdits(*sheet, scan, rows, lastColumn, n);
+    if (!edits)
         return Failure::notWorkbook();
-    ZipFile::Entry replacement(*path, *edited);
-    replacement.time = sheetEntry->time;
-    replacement.date = sheetEntry->date;
-    (*entries)[position] = std::move(replacement);
-    result.data = ZipFile::write(*entries);
+
+    // Only the sheet is written anew; every other member keeps its bytes.
+    ZipFile::Writer writer;
+    for (const ZipFile::Entry &entry : *entries) {
+        if (&entry != sheetEntry) {
+            writer.add(entry);
+            continue;
+        }
+        writer.add(entry.name, {entry.time, entry.date},
+                   [&](const ZipFile::Writer::Sink &sink) { writeEdited(*sheet, *edits, sink); });
+    }
+    result.data = writer.finish();
     result.added = toAdd.size();
     return result;
 }

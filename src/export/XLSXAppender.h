@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,6 @@ QStringList sharedStrings(const QByteArray &sharedStringsXML);
 
 // The zero-based column of a cell reference such as "AB12"; a reference
 // without leading capitals gives column 0.
-std::int64_t columnIndex(const QString &reference);
+std::int64_t columnIndex(QStringView reference);
 
 } // namespace XLSX

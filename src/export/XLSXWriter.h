@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/SpreadsheetRows.h"
+#include "export/ZipFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,8 +16,10 @@
 // that added rows look like the rows of a new workbook.
 namespace XLSX {
 
-// ("export" itself is a C++ keyword.)
+// ("export" itself is a C++ keyword.) Every member carries the time stamp;
+// without one, the current local time.
 QByteArray exportBooks(const QList<BookMetadata> &books);
+QByteArray exportBooks(const QList<BookMetadata> &books, ZipFile::DOSDateTime stamp);
 
 // Zero-based column index to its letters: 0 "A", 25 "Z", 26 "AA".
 QString columnLetters(std::int64_t index);
@@ -26,5 +29,10 @@ QString cellXML(const Cell &cell, const QString &reference, std::optional<int> s
 // The row element of (column index, cell) pairs; absent cells write nothing.
 QString rowXML(QList<std::pair<std::int64_t, std::optional<Cell>>> cells, std::int64_t row,
                std::optional<int> style);
+
+// The same row element as UTF-8, appended to out: the form rows are written
+// in, without a detour through UTF-16.
+void appendRow(QByteArray &out, QList<std::pair<std::int64_t, std::optional<Cell>>> cells,
+               std::int64_t row, std::optional<int> style);
 
 } // namespace XLSX

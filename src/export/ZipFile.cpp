@@ -2,10 +2,10 @@
 
 #include "export/UTF8Text.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 namespace ZipFile {
@@ -18,7 +18,6 @@ constexpr qint64 endRecordSize = 22;
 constexpr qint64 centralHeaderSize = 46;
 constexpr qint64 localHeaderSize = 30;
 constexpr qint64 maximumCommentLength = 65535;
-constexpr std::uint32_t largestInflatedSize = 299'999'999;
 // DEFLATE cannot expand beyond about 1032:1, so a declared size above this is
 // a lie; refusing it keeps a small file from making us allocate a gigabyte.
 constexpr qint64 deflateRatioBound = 1032;
@@ -37,18 +36,6 @@ std::uint32_t u32(const QByteArray &bytes, qint64 at)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + at;
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
         | (std::uint32_t(p[3]) << 24);
-}
-
-void put16(QByteArray &out, std::uint32_t value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-
-void put32(QByteArray &out, std::uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
 }
 
 std::optional<qint64> endRecordOffset(const QByteArray &archive)
@@ -107,12 +94,27 @@ std::optional<Entry> readEntry(const QByteArray &archive, qint64 &p, qint64 &unc
     return entry;
 }
 
+// A large member is inflated into fresh memory, one page fault per page
+// touched; asking for huge pages spares most of them (a fifth of the time of
+// an append to a large workbook went to page faults).
+void preferHugePages(QByteArray &buffer)
+{
+    constexpr quintptr hugePage = 2 << 20;
+    if (buffer.size() < qsizetype(4 * hugePage))
+        return;
+    const auto start = reinterpret_cast<quintptr>(buffer.data());
+    const quintptr begin = (start + hugePage - 1) & ~(hugePage - 1);
+    const quintptr end = (start + quintptr(buffer.size())) & ~(hugePage - 1);
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 std::optional<QByteArray> inflated(const QByteArray &stored, std::uint32_t size)
 {
     if (size > largestInflatedSize
         || qint64(size) > deflateRatioBound * stored.size() + deflateSlack)
         return std::nullopt;
     QByteArray out(qsizetype(size), Qt::Uninitialized);
+    preferHugePages(out);
     z_stream stream {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return std::nullopt;
@@ -128,33 +130,6 @@ std::optional<QByteArray> inflated(const QByteArray &stored, std::uint32_t size)
     if (!filled)
         return std::nullopt;
     return out;
-}
-
-const std::array<std::uint32_t, 256> &crcTable()
-{
-    // A function-local static is initialised once, safely across threads.
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t {};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
-void appendHeaderFields(QByteArray &out, const Entry &entry)
-{
-    put16(out, entry.flags);
-    put16(out, entry.method);
-    put16(out, entry.time);
-    put16(out, entry.date);
-    put32(out, entry.crc);
-    put32(out, std::uint32_t(entry.stored.size()));
-    put32(out, entry.uncompressedSize);
 }
 
 } // namespace
@@ -216,54 +191,23 @@ std::optional<QList<Entry>> read(const QByteArray &archive)
     return entries;
 }
 
-QByteArray write(const QList<Entry> &entries)
-{
-    QByteArray out;
-    QByteArray directory;
-    for (const Entry &entry : entries) {
-        const QByteArray name = entry.name.toUtf8();
-        const auto localOffset = std::uint32_t(out.size());
-        put32(out, localSignature);
-        put16(out, 20);
-        appendHeaderFields(out, entry);
-        put16(out, std::uint32_t(name.size()));
-        put16(out, 0);
-        out.append(name);
-        out.append(entry.stored);
-
-        put32(directory, centralSignature);
-        put16(directory, 20);
-        put16(directory, 20);
-        appendHeaderFields(directory, entry);
-        put16(directory, std::uint32_t(name.size()));
-        put16(directory, 0); // extra field length
-        put16(directory, 0); // comment length
-        put16(directory, 0); // disk number start
-        put16(directory, 0); // internal attributes
-        put32(directory, 0); // external attributes
-        put32(directory, localOffset);
-        directory.append(name);
-    }
-    const auto directoryOffset = std::uint32_t(out.size());
-    out.append(directory);
-    put32(out, endSignature);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, std::uint32_t(entries.size()));
-    put16(out, std::uint32_t(entries.size()));
-    put32(out, std::uint32_t(directory.size()));
-    put32(out, directoryOffset);
-    put16(out, 0);
-    return out;
-}
-
 std::uint32_t crc32(const QByteArray &data)
 {
-    const auto &table = crcTable();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (const char byte : data)
-        c = table[(c ^ std::uint8_t(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return std::uint32_t(::crc32(::crc32(0, nullptr, 0),
+                                 reinterpret_cast<const Bytef *>(data.constData()),
+                                 uInt(data.size())));
+}
+
+std::optional<QByteArray> InflateBudget::contents(const Entry &entry)
+{
+    if (entry.method == 8) {
+        if (entry.uncompressedSize > m_left) {
+            m_overrun = true;
+            return std::nullopt;
+        }
+        m_left -= entry.uncompressedSize;
+    }
+    return entry.contents();
 }
 
 std::optional<QByteArray> deflate(const QByteArray &data)

@@ -13,6 +13,9 @@
 // means the bytes are not a workbook we can read, so failures are std::nullopt.
 namespace ZipFile {
 
+// The largest member we inflate: a sheet beyond it is not one we can handle.
+constexpr std::uint32_t largestInflatedSize = 299'999'999;
+
 struct DOSDateTime
 {
     std::uint16_t time = 0;
@@ -47,6 +50,23 @@ struct Entry
 std::optional<QList<Entry>> read(const QByteArray &archive);
 // A new archive with the members in list order.
 QByteArray write(const QList<Entry> &entries);
+
+// What one piece of work may inflate in all: each member keeps its own limit,
+// and the members together stay within the limit of one, so that several
+// members near the limit cannot multiply the cost of one small archive.
+class InflateBudget
+{
+public:
+    // As Entry::contents(), or nullopt when the member would overrun the
+    // budget left.
+    std::optional<QByteArray> contents(const Entry &entry);
+    // Whether a member was refused for the budget.
+    bool overrun() const { return m_overrun; }
+
+private:
+    std::uint32_t m_left = largestInflatedSize;
+    bool m_overrun = false;
+};
 
 std::uint32_t crc32(const QByteArray &data);
 // A raw DEFLATE stream, or nullopt for empty data or when it would not fit in

@@ -7,12 +7,12 @@
 // answer beyond them is reported as unreadable rather than read in part.
 namespace CatalogueLimits {
 
-// Largest response body a reader accepts.
-inline constexpr qsizetype maxBodySize = 8 * 1024 * 1024;
+// Largest response body, both as it is transferred and as a reader takes it.
+inline constexpr qsizetype maxBodySize = 16 * 1024 * 1024;
 // Deepest element or JSON nesting.
 inline constexpr int maxDepth = 128;
 // Characters the XML parser may deliver in all, entity expansions included.
-inline constexpr qsizetype maxCharacters = maxBodySize;
+inline constexpr qsizetype maxCharacters = 8 * 1024 * 1024;
 // Records, fields and subfields (or search items and their fields) kept from one answer.
 inline constexpr qsizetype maxEntries = 100'000;
 

@@ -6,8 +6,6 @@
 #include <QHash>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 
 // One remembered lookup outcome: a record with the catalogue that gave it,
@@ -19,17 +17,16 @@ struct LookupCacheEntry
     QDateTime fetchedAt;
     std::optional<QString> source; // "openlibrary", "ndl", "dnb", "bnf" or "bne"
 
-    // The file form; "fetchedAt" is seconds since 2001-01-01 00:00 UTC.
-    nlohmann::ordered_json toJSON() const;
-    // Absent when a required key is missing or a value has the wrong type.
-    static std::optional<LookupCacheEntry> fromJSON(const nlohmann::json &json);
+    // The file form, compact JSON; "fetchedAt" is seconds since
+    // 2001-01-01 00:00 UTC.
+    void appendJSON(QByteArray &out) const;
 
     friend bool operator==(const LookupCacheEntry &, const LookupCacheEntry &) = default;
 };
 
 // The outcomes of finished lookups by ISBN-13, kept in a JSON file that is
-// rewritten whole after every change. File problems are silent: the cache
-// then lives on in memory.
+// rewritten whole, atomically. File problems are silent: the cache then
+// lives on in memory.
 struct LookupCache
 {
     QHash<QString, LookupCacheEntry> entries;
@@ -42,6 +39,10 @@ struct LookupCache
 
     // Remembers the entry in place of any earlier one and rewrites the file.
     void store(const LookupCacheEntry &entry);
+    // Remembers the entry; the file is rewritten by the next flush().
+    void remember(const LookupCacheEntry &entry);
+    // Rewrites the file when an entry was remembered since the last write.
+    void flush();
 
 private:
     // The whole map as file bytes, and back (absent when any record is bad).
@@ -51,4 +52,6 @@ private:
     // The file on disk could not be read or decoded: set it aside before
     // replacing it.
     bool m_undecodableFile = false;
+    bool m_unwritten = false;
+    qsizetype m_lastSize = 0; // bytes of the last write
 };

@@ -1,5 +1,6 @@
 #include "LookupWorker.h"
 
+#include "CatalogueLimits.h"
 #include "UserAgent.h"
 #include "lookup/BNE.h"
 #include "lookup/BnF.h"
@@ -39,8 +40,8 @@ struct Transfer
     {
         if (tooLarge || !reply.isOpen())
             return;
-        body += reply.read(LookupWorker::maxBodySize + 1 - body.size());
-        if (body.size() > LookupWorker::maxBodySize || reply.bytesAvailable() > 0) {
+        body += reply.read(CatalogueLimits::maxBodySize + 1 - body.size());
+        if (body.size() > CatalogueLimits::maxBodySize || reply.bytesAvailable() > 0) {
             tooLarge = true;
             body.clear();
             QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -57,6 +58,8 @@ LookupWorker::LookupWorker(OpenLibraryBookLookupService::Settings settings)
 LookupWorker::~LookupWorker()
 {
     stop();
+    if (m_cache)
+        m_cache->flush();
 }
 
 void LookupWorker::begin()
@@ -64,6 +67,10 @@ void LookupWorker::begin()
     m_network = std::make_unique<QNetworkAccessManager>();
     m_sleeps = std::make_unique<SleepGroup>(m_settings.clock);
     m_cache = std::make_unique<LookupCache>(m_settings.cachePath);
+    m_cacheWrite = std::make_unique<QTimer>();
+    m_cacheWrite->setSingleShot(true);
+    m_cacheWrite->setInterval(m_settings.cacheWriteDelay);
+    connect(m_cacheWrite.get(), &QTimer::timeout, this, [this] { m_cache->flush(); });
 }
 
 void LookupWorker::stop()
@@ -116,6 +123,17 @@ bool LookupWorker::isFresh(const LookupCacheEntry &entry) const
     return timeToLive * 1000 > entry.fetchedAt.msecsTo(m_settings.clock->now());
 }
 
+void LookupWorker::remember(const LookupCacheEntry &entry)
+{
+    if (m_settings.cacheWriteDelay.count() <= 0) {
+        m_cache->store(entry);
+        return;
+    }
+    m_cache->remember(entry);
+    if (!m_cacheWrite->isActive())
+        m_cacheWrite->start();
+}
+
 QCoro::Task<> LookupWorker::run(QString isbn13, std::optional<LookupCacheEntry> stale)
 {
     const Answer answer = co_await refresh(isbn13, std::move(stale));
@@ -132,7 +150,7 @@ QCoro::Task<LookupWorker::Answer> LookupWorker::refresh(QString isbn13,
         std::optional<QString> source;
         if (outcome->source)
             source = sourceText(*outcome->source);
-        m_cache->store({isbn13, outcome->book, m_settings.clock->now(), source});
+        remember({isbn13, outcome->book, m_settings.clock->now(), source});
         co_return outcome->book;
     }
     if (const auto *error = std::get_if<LookupError>(&fetched)) {

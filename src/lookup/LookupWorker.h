@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPromise>
 #include <QSet>
+#include <QTimer>
 
 #include <memory>
 #include <variant>
@@ -39,9 +40,6 @@ public:
     // Ends every running wait and transfer: their lookups end cancelled.
     void stop();
 
-    // Largest response body accepted from a catalogue.
-    static constexpr qsizetype maxBodySize = 16 * 1024 * 1024;
-
 private:
     // The catalogues, with the text a cache entry names them by.
     enum class Source { openLibrary, ndl, dnb, bnf, bne };
@@ -63,6 +61,7 @@ private:
     };
 
     bool isFresh(const LookupCacheEntry &entry) const;
+    void remember(const LookupCacheEntry &entry);
     QCoro::Task<> run(QString isbn13, std::optional<LookupCacheEntry> stale);
     QCoro::Task<Answer> refresh(QString isbn13, std::optional<LookupCacheEntry> stale);
     QCoro::Task<Attempt<Fetched>> fetchFromSources(QString isbn13);
@@ -80,6 +79,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<SleepGroup> m_sleeps;
     std::unique_ptr<LookupCache> m_cache;
+    std::unique_ptr<QTimer> m_cacheWrite;
     // Callers waiting for the running lookup of each ISBN-13.
     QHash<QString, std::vector<Promise>> m_inFlight;
     QSet<QNetworkReply *> m_replies;

@@ -41,6 +41,9 @@ std::optional<QList<QList<Field>>> ItemReader::read(const QByteArray &body)
 
 void ItemReader::startElement(QStringView name, const QXmlStreamAttributes &attributes)
 {
+    // Every element counts, kept or not: an answer of another form (MARC
+    // records, say) is bounded as well.
+    ++m_entries;
     if (name == u"item")
         m_current = QList<Field>();
     else if (m_current)
@@ -58,7 +61,6 @@ void ItemReader::endElement(QStringView name)
     if (name == u"item" && m_current) {
         items.append(std::move(*m_current));
         m_current.reset();
-        ++m_entries;
         return;
     }
     if (!m_field || m_field->name != name)
@@ -66,7 +68,6 @@ void ItemReader::endElement(QStringView name)
     if (m_current) {
         m_field->text = m_field->text.trimmed();
         m_current->append(std::move(*m_field));
-        ++m_entries;
     }
     m_field.reset();
 }

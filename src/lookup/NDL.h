@@ -42,7 +42,7 @@ public:
 private:
     std::optional<QList<Field>> m_current;
     std::optional<Field> m_field;
-    qsizetype m_entries = 0; // items and fields kept
+    qsizetype m_entries = 0; // elements read
 };
 
 // /api/opensearch?isbn=<isbn13>&cnt=10

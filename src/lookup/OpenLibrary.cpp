@@ -57,22 +57,40 @@ std::optional<QString> wholeNumber(const json &object, const char *key)
     return std::nullopt;
 }
 
-// Parses JSON without holding anything nested deeper than the limit; such a
-// document comes back discarded.
+// Whether no bracket in the JSON text opens deeper than the limit. A plain
+// scan that skips strings: nlohmann-json's parse with a callback would
+// rescan the enclosing container at the end of every object, quadratic in
+// the length of an array.
+bool withinDepth(const QByteArray &body)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > CatalogueLimits::maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// Parses JSON nested no deeper than the limit; anything else comes back
+// discarded.
 json parsedBody(const QByteArray &body)
 {
-    bool tooDeep = false;
-    const json::parser_callback_t keepShallow = [&](int depth, json::parse_event_t event, json &) {
-        const bool opens =
-            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        if (opens && depth >= CatalogueLimits::maxDepth) {
-            tooDeep = true;
-            return false;
-        }
-        return true;
-    };
-    json parsed = json::parse(body.cbegin(), body.cend(), keepShallow, false);
-    return tooDeep ? json(json::value_t::discarded) : parsed;
+    if (!withinDepth(body))
+        return json(json::value_t::discarded);
+    return json::parse(body.cbegin(), body.cend(), nullptr, false);
 }
 
 BookMetadata bookFrom(const json &data, const QString &title, const QString &isbn13)

@@ -59,6 +59,8 @@ OpenLibraryBookLookupService &OpenLibraryBookLookupService::shared()
         Settings settings;
         settings.contact = [] { return ContactEmail::storedAddress(); };
         settings.cachePath = StateFile::dataFolder() + QStringLiteral("/lookup-cache.json");
+        // A pile of books looked up together rewrites the file once.
+        settings.cacheWriteDelay = std::chrono::seconds(1);
         auto *created = new OpenLibraryBookLookupService(std::move(settings));
         // Lives for the whole run; its thread stops before the application's
         // objects go away.

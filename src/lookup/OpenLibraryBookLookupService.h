@@ -48,6 +48,10 @@ public:
         std::function<std::optional<QString>()> contact;
         // The cache file; without one the cache lives in memory only.
         std::optional<QString> cachePath;
+        // Outcomes that arrive within this long of the first unwritten one
+        // are written to the cache file together; zero writes each at once.
+        // Whatever is unwritten is written when the service stops.
+        std::chrono::milliseconds cacheWriteDelay {0};
         // The NDL answers 429 when asked too often: wait this, then twice this.
         std::chrono::milliseconds retryDelay {3000};
         // A transfer that stalls this long fails.

@@ -56,6 +56,11 @@ nlohmann::ordered_json toJSON(const BookMetadata &book);
 std::optional<AuthorName> authorFromJSON(const nlohmann::json &json);
 std::optional<BookMetadata> bookFromJSON(const nlohmann::json &json);
 
+// The compact text of toJSON(book).dump(), written without building the
+// tree; appendString writes one JSON string the way dump() does.
+void appendJSON(const BookMetadata &book, QByteArray &out);
+void appendString(QStringView text, QByteArray &out);
+
 // UTF-8 conversions between Qt text and JSON strings.
 std::string utf8(const QString &text);
 QString fromUTF8(const std::string &text);

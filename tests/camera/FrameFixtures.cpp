@@ -106,7 +106,10 @@ QList<Photo> barcodePhotos()
         const QStringList fields = QString::fromUtf8(manifest.readLine()).split(u'\t');
         if (fields.size() < 9)
             continue;
-        photos.append({fields[0], fields[1], fields[2] == u"yes", fields[8]});
+        // A photo may show a book number beside the main code it is listed
+        // with (a price code on a Japanese book).
+        const QString isbn = fields[2] == u"yes" ? fields[1] : fields[7];
+        photos.append({fields[0], isbn, fields[8]});
     }
     return photos;
 }

@@ -24,8 +24,8 @@ QVideoFrame videoFrame(const QImage &grey, QVideoFrameFormat::PixelFormat format
 struct Photo
 {
     QString file;
-    QString expected;
-    bool isISBN = false;
+    // The book number the photo shows in full, empty when it shows none.
+    QString isbn;
     QString kind;
 };
 

@@ -26,13 +26,15 @@ void CameraViewsTest::greetingShrinksToFit()
     GreetingView view;
     view.setGreeting("How's it going?");
     view.resize(2000, 400);
-    QCOMPARE(view.fittedPointSize(), GreetingView::pointSize);
-    view.resize(300, 400);
-    const qreal narrow = view.fittedPointSize();
-    QVERIFY(narrow < GreetingView::pointSize);
-    QVERIFY(narrow >= GreetingView::pointSize * GreetingView::minimumScale);
+    QCOMPARE(view.fittedPixelSize(), GreetingView::pixelSize);
+    // 56 pixels whatever the screen's dots per inch (not 56 points).
+    QCOMPARE(QFontInfo(view.fittedFont()).pixelSize(), 56);
+    view.resize(200, 400);
+    const qreal narrow = view.fittedPixelSize();
+    QVERIFY(narrow < GreetingView::pixelSize);
+    QVERIFY(narrow >= GreetingView::pixelSize * GreetingView::minimumScale);
     view.resize(40, 40);
-    QCOMPARE(view.fittedPointSize(), GreetingView::pointSize * GreetingView::minimumScale);
+    QCOMPARE(view.fittedPixelSize(), GreetingView::pixelSize * GreetingView::minimumScale);
 }
 
 void CameraViewsTest::greetingPaintsWhiteAndLetsClicksThrough()

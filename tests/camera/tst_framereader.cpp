@@ -1,11 +1,31 @@
 #include "FrameFixtures.h"
 #include "camera/FrameReader.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <random>
 
 using F = QVideoFrameFormat::PixelFormat;
+
+namespace {
+
+// The photos the reader may miss at each frame size: the code too small or
+// too blurred once the photo is shrunk into the frame.
+const QMap<QString, QStringList> &hardPhotos()
+{
+    static const QMap<QString, QStringList> photos {
+        {"640x480", {"zxing-cpp/ean13-2/26.png"}},
+        {"1280x720", {"zxing-cpp/ean13-1/34.png"}},
+        {"1920x1080",
+         {"zxing-cpp/ean13-2/01.png", "zxing-cpp/ean13-2/11.png", "zxing-cpp/ean13-2/24.png",
+          "zxing-cpp/ean13-2/25.png", "zxing-cpp/ean13-2/28.png"}},
+        {"1280x720, each photo twice", {"zxing-cpp/ean13-1/34.png", "zxing-cpp/ean13-2/11.png"}},
+    };
+    return photos;
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(QVideoFrameFormat::PixelFormat)
 
@@ -18,11 +38,21 @@ private slots:
     void pixelFormats();
     void largeFrames_data();
     void largeFrames();
+    void noiseGivesNothing_data();
     void noiseGivesNothing();
     void bookAndQRCode();
+    void everyCodeInTheFrame_data();
+    void everyCodeInTheFrame();
+    void bookBesidePriceCode();
     void secondOpinion();
     void realPhotos_data();
     void realPhotos();
+    void cleanupTestCase();
+
+private:
+    // Per photo, per frame size: the ISBN read or not; printed as a table.
+    QMap<QString, QMap<QString, bool>> m_readRate;
+    QStringList m_sizes;
 };
 
 void FrameReaderTest::pixelFormats_data()
@@ -74,9 +104,21 @@ void FrameReaderTest::largeFrames()
     QCOMPARE(scan.isbns, QStringList {"9791032305690"});
 }
 
+void FrameReaderTest::noiseGivesNothing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("640x480") << QSize(640, 480);
+    // Sides the barcode locator divides by zero on, as they are or shrunk.
+    QTest::newRow("48x48") << QSize(48, 48);
+    QTest::newRow("64x45") << QSize(64, 45);
+    QTest::newRow("1280x96") << QSize(1280, 96);
+    QTest::newRow("90x700") << QSize(90, 700);
+}
+
 void FrameReaderTest::noiseGivesNothing()
 {
-    QImage noise(640, 480, QImage::Format_Grayscale8);
+    QFETCH(QSize, size);
+    QImage noise(size, QImage::Format_Grayscale8);
     std::mt19937 random(7);
     for (int y = 0; y < noise.height(); ++y) {
         uchar *row = noise.scanLine(y);
@@ -99,16 +141,93 @@ void FrameReaderTest::bookAndQRCode()
     QCOMPARE(scan.others, QStringList {"https://example.org/a b"});
 }
 
+void FrameReaderTest::everyCodeInTheFrame_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QStringList>("isbns");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<int>("turn");
+    QTest::newRow("two books") << QStringList {"9780306406157", "9791032305690"}
+                               << QStringList {"9780306406157", "9791032305690"} << QStringList()
+                               << 0;
+    QTest::newRow("two books, the other way round")
+        << QStringList {"9791032305690", "9780306406157"}
+        << QStringList {"9791032305690", "9780306406157"} << QStringList() << 0;
+    // A shop's sticker beside the book: the book must come in this frame.
+    QTest::newRow("sticker, then book")
+        << QStringList {"4006381333931", "9780306406157"} << QStringList {"9780306406157"}
+        << QStringList {"4006381333931"} << 0;
+    QTest::newRow("book, then sticker")
+        << QStringList {"9780306406157", "4006381333931"} << QStringList {"9780306406157"}
+        << QStringList {"4006381333931"} << 0;
+    QTest::newRow("three books") << QStringList {"9780306406157", "9791032305690", "9780140013993"}
+                                 << QStringList {"9780306406157", "9791032305690", "9780140013993"}
+                                 << QStringList() << 0;
+    // The second is turned too far for the first pass: only its upright crop
+    // reads it.
+    QTest::newRow("two books, the second turned")
+        << QStringList {"9780306406157", "9791032305690"}
+        << QStringList {"9780306406157", "9791032305690"} << QStringList() << 35;
+}
+
+// Codes drawn side by side, read left to right from the first frame on.
+void FrameReaderTest::everyCodeInTheFrame()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QStringList, isbns);
+    QFETCH(QStringList, others);
+    QFETCH(int, turn);
+    QList<QImage> pictures;
+    for (const QString &code : codes)
+        pictures.append(FrameFixtures::ean13(code, 380, 200));
+    if (turn != 0) {
+        QImage turned(pictures.last().size() * 1.5, QImage::Format_Grayscale8);
+        turned.fill(255);
+        QPainter painter(&turned);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(turned.rect().center());
+        painter.rotate(turn);
+        painter.drawImage(-pictures.last().rect().center(), pictures.last());
+        painter.end();
+        pictures.last() = turned;
+    }
+    const QImage picture = FrameFixtures::letterboxed(pictures, QSize(1280, 720));
+    FrameReader reader;
+    const auto scan = reader.read(FrameFixtures::videoFrame(picture, F::Format_NV12));
+    QCOMPARE(scan.isbns, isbns);
+    QCOMPARE(scan.others.join(u'|'), others.join(u'|'));
+}
+
+// A Japanese book's second barcode is a valid EAN-13 price code; only the
+// ISBN above it is a book number.
+void FrameReaderTest::bookBesidePriceCode()
+{
+    const QImage photo(FrameFixtures::barcodesFolder() + "/zxing-cpp/ean13-2/23.png");
+    if (photo.isNull())
+        QSKIP("the barcode photos are missing from the fixtures folder");
+    const QVideoFrame frame = FrameFixtures::videoFrame(
+        FrameFixtures::letterboxed({photo}, QSize(1280, 720)), F::Format_Y8);
+    FrameReader reader;
+    QStringList found = reader.read(frame).isbns;
+    found += reader.read(frame).isbns;
+    found.removeDuplicates();
+    QCOMPARE(found, QStringList {"9784872348880"});
+}
+
 void FrameReaderTest::secondOpinion()
 {
+    const QString a = "9780306406157";
+    const QString b = "9780306406164";
     SecondOpinion opinion;
-    QCOMPARE(opinion.confirm(QString("9780306406157")), std::nullopt);
-    QCOMPARE(opinion.confirm(QString("9780306406157")), QString("9780306406157"));
-    QCOMPARE(opinion.confirm(QString("9780306406157")), QString("9780306406157"));
-    // A different read, or a frame in between without one, starts over.
-    QCOMPARE(opinion.confirm(QString("9780306406164")), std::nullopt);
-    QCOMPARE(opinion.confirm(std::nullopt), std::nullopt);
-    QCOMPARE(opinion.confirm(QString("9780306406164")), std::nullopt);
+    QCOMPARE(opinion.confirm({}, {a}), QStringList());
+    QCOMPARE(opinion.confirm({}, {a}), QStringList {a});
+    QCOMPARE(opinion.confirm({}, {a, b}), QStringList {a});
+    // A read by the first decoder backs the second decoder's next read.
+    QCOMPARE(opinion.confirm({b}, {}), QStringList());
+    QCOMPARE(opinion.confirm({}, {b}), QStringList {b});
+    // A frame in between without the code starts over.
+    QCOMPARE(opinion.confirm({}, {}), QStringList());
+    QCOMPARE(opinion.confirm({}, {b}), QStringList());
 }
 
 void FrameReaderTest::realPhotos_data()
@@ -122,8 +241,8 @@ void FrameReaderTest::realPhotos_data()
 }
 
 // Every photo is shown for two frames, as a camera held still would; any ISBN
-// reported must be the one in the photo, and photos without a book barcode
-// must give none.
+// reported must be the one the photo shows, and photos without a book number
+// must give none. Each size must read the photos listed as readable there.
 void FrameReaderTest::realPhotos()
 {
     QFETCH(QSize, size);
@@ -131,9 +250,10 @@ void FrameReaderTest::realPhotos()
     const auto photos = FrameFixtures::barcodePhotos();
     if (photos.isEmpty())
         QSKIP("the barcode photos are missing from the fixtures folder");
+    const QString column = QTest::currentDataTag();
+    m_sizes.append(column);
     FrameReader reader;
-    int books = 0;
-    int read = 0;
+    QStringList missed;
     for (const auto &photo : photos) {
         const QImage picture(FrameFixtures::barcodesFolder() + "/" + photo.file);
         QVERIFY2(!picture.isNull(), qPrintable(photo.file));
@@ -142,18 +262,40 @@ void FrameReaderTest::realPhotos()
         QStringList found = reader.read(video).isbns;
         found += reader.read(video).isbns;
         found.removeDuplicates();
-        if (photo.isISBN) {
-            ++books;
-            QVERIFY2(found.isEmpty() || found == QStringList {photo.expected},
-                     qPrintable(photo.file + ": " + found.join(u',')));
-            read += found.isEmpty() ? 0 : 1;
-        } else {
+        if (photo.isbn.isEmpty()) {
             QVERIFY2(found.isEmpty(), qPrintable(photo.file + ": " + found.join(u',')));
+            continue;
+        }
+        QVERIFY2(found.isEmpty() || found == QStringList {photo.isbn},
+                 qPrintable(photo.file + ": " + found.join(u',')));
+        m_readRate[photo.file][column] = !found.isEmpty();
+        if (found.isEmpty() && !hardPhotos().value(column).contains(photo.file))
+            missed.append(photo.file);
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable("not read: " + missed.join(u' ')));
+}
+
+void FrameReaderTest::cleanupTestCase()
+{
+    if (m_readRate.isEmpty())
+        return;
+    QString table = QStringLiteral("%1").arg("ISBN photo", -30);
+    for (const QString &size : std::as_const(m_sizes))
+        table += QStringLiteral("%1").arg(size, 28);
+    QMap<QString, int> read;
+    for (auto photo = m_readRate.cbegin(); photo != m_readRate.cend(); ++photo) {
+        table += QStringLiteral("\n%1").arg(photo.key(), -30);
+        for (const QString &size : std::as_const(m_sizes)) {
+            const bool ok = photo->value(size);
+            read[size] += ok ? 1 : 0;
+            table += QStringLiteral("%1").arg(ok ? "read" : "-", 28);
         }
     }
-    qInfo("ISBN read rate at %dx%d: %d of %d", size.width(), size.height(), read, books);
-    // About nine in ten are read here; far fewer means a decoder broke.
-    QVERIFY(read * 4 >= books * 3);
+    table += QStringLiteral("\n%1").arg("read rate", -30);
+    for (const QString &size : std::as_const(m_sizes))
+        table += QStringLiteral("%1").arg(
+            QStringLiteral("%1 of %2").arg(read[size]).arg(m_readRate.size()), 28);
+    qInfo().noquote() << "ISBN read rate over the shared photos, two frames each:\n" + table;
 }
 
 QTEST_MAIN(FrameReaderTest)

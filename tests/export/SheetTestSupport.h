@@ -1,17 +1,19 @@
 #pragma once
 
 // Helpers shared by the spreadsheet tests: books, and the public readers
-// (python3-openpyxl, unzip) that check what we write.
+// (python3-openpyxl, unzip, LibreOffice) that check what we write.
 
 #include "TestFiles.h"
 #include "model/BookMetadata.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace SheetTest {
 
@@ -33,13 +35,18 @@ struct ProcessResult
     QByteArray err;
 };
 
-inline ProcessResult run(const QString &program, const QStringList &arguments)
+// A process that outlives the timeout is killed and gives exit code -1.
+inline ProcessResult run(const QString &program, const QStringList &arguments,
+                         int timeoutMs = 120000)
 {
     QProcess process;
     process.start(program, arguments);
     ProcessResult result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
         return result;
+    }
     result.exitCode = process.exitCode();
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
@@ -73,6 +80,34 @@ inline bool hasOpenpyxl()
 inline bool hasUnzip()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
+}
+
+inline QString libreOffice()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+inline const char *noLibreOffice =
+    "LibreOffice (soffice) is not installed; scripts/bootstrap installs libreoffice-calc-nogui";
+
+// The first sheet of the workbook at path as LibreOffice converts it to CSV
+// (UTF-8, comma, double quotes). LibreOffice runs headless with a profile of
+// its own, so that tests running side by side do not share one, and is
+// stopped after two minutes.
+inline ProcessResult libreOfficeCSV(const QString &path)
+{
+    QTemporaryDir work;
+    const QString profile =
+        QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
+    ProcessResult result = run(libreOffice(),
+                               {QStringLiteral("-env:UserInstallation=") + profile,
+                                QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                QStringLiteral("--outdir"), work.path(), path},
+                               120000);
+    if (result.exitCode == 0)
+        result.out = readFile(work.filePath(QFileInfo(path).completeBaseName() + ".csv"));
+    return result;
 }
 
 // Runs a python3 script with the given arguments; its stdout on success.

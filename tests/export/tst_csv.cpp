@@ -1,6 +1,7 @@
 #include "export/CSVFile.h"
 
 #include "SheetTestSupport.h"
+#include "export/UTF8Text.h"
 
 #include <QTest>
 
@@ -243,6 +244,11 @@ private slots:
         QTest::newRow("cut sequence") << QByteArray("Title\n\xE2\x82") << notText;
         QTest::newRow("foreign header") << QByteArray("Name,Email\nA,b@c\n") << noColumns;
         QTest::newRow("title in second row only") << QByteArray("x\nTitle\n") << noColumns;
+        // New rows would land inside the open field, invisible to every reader.
+        const int cutOff = int(CSVFile::Failure::Kind::cutOff);
+        QTest::newRow("ends inside a quoted field")
+            << QByteArray("Title,ISBN\r\nA,\"978-3-16\r\n") << cutOff;
+        QTest::newRow("header ends inside a quoted field") << QByteArray("Title,\"ISBN") << cutOff;
     }
 
     void failures()
@@ -262,6 +268,62 @@ private slots:
                  QString::fromUtf8("The file doesn't have Varnelo's columns (Title, Authors, "
                                    "ISBN\u2026). Choose a file exported from Varnelo, or an "
                                    "empty file."));
+        QCOMPARE(CSVFile::Failure::cutOff().description(),
+                 "The file ends inside a quoted field, as if it had been cut off. Varnelo doesn't "
+                 "add to a damaged file; repair it or choose another file.");
+    }
+
+    // Keys come from the ISBN column of every row after the header, as the
+    // fields read: quotes dropped, x read as X, a blank line no row.
+    void keysOfTheISBNColumn_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("isbn");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("quoted, doubled quotes")
+            << QByteArray("Title,ISBN\n\"A\",\"\"\"978-3-16-148410-0\"\"\"\n") << "9783161484100"
+            << true;
+        QTest::newRow("lower-case x")
+            << QByteArray("ISBN;Title\r\n3-16-148410-x;A\r\n") << "316148410X" << true;
+        QTest::newRow("ISBN in another column")
+            << QByteArray("Title,ISBN\n9783161484100,1\n") << "9783161484100" << false;
+        QTest::newRow("empty ISBN field") << QByteArray("Title,ISBN\nA,\n") << "" << true;
+        QTest::newRow("row without the column") << QByteArray("Title,ISBN\nA\n") << "" << false;
+        QTest::newRow("quoted empty line is no row") << QByteArray("ISBN\n\"\"\n") << "" << false;
+        QTest::newRow("quoted line break")
+            << QByteArray("ISBN,Title\n\"97831614\r\n84100\",A\n") << "9783161484100" << true;
+        QTest::newRow("after a byte order mark")
+            << QByteArray("\xEF\xBB\xBFISBN\n9783161484100") << "9783161484100" << true;
+    }
+    void keysOfTheISBNColumn()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, isbn);
+        QFETCH(bool, known);
+        const AppendResult result = appended({book("T", isbn)}, file);
+        QCOMPARE(result.skipped, known ? 1 : 0);
+    }
+
+    // The byte check agrees with the decoder on every lead byte followed by
+    // bytes at the edges of the continuation range.
+    void utf8CheckAgreesWithTheDecoder()
+    {
+        const uchar seconds[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+        const uchar others[] = {0x7F, 0x80, 0xBF, 0xC0};
+        for (int lead = 0; lead < 256; ++lead) {
+            for (const uchar a : seconds) {
+                for (const uchar b : others) {
+                    for (const uchar c : others) {
+                        const char bytes[] = {char(lead), char(a), char(b), char(c)};
+                        for (qsizetype n = 1; n <= 4; ++n) {
+                            const QByteArray text("x" + QByteArray(bytes, n));
+                            QVERIFY2(isStrictUTF8(text) == strictUTF8(text).has_value(),
+                                     text.toHex().constData());
+                        }
+                    }
+                }
+            }
+        }
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,6 +30,7 @@
 
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -37,6 +39,13 @@ using ExportService::Format;
 using ExportService::Outcome;
 
 using Writer = QByteArray (*)(const QList<BookMetadata> &);
+
+// A fixed time of writing, so that two workbooks written a moment apart
+// (perhaps across a two-second step of the archive's clock) are equal.
+QDateTime writtenAt()
+{
+    return QDateTime(QDate(2026, 3, 14), QTime(15, 9, 27));
+}
 
 Q_DECLARE_METATYPE(Writer)
 
@@ -84,7 +93,7 @@ void onDialog(const std::function<void(QFileDialog &)> &check)
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, check] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible())
             return;
         timer->deleteLater();
         check(*dialog);
@@ -231,7 +240,9 @@ private Q_SLOTS:
             [](const QList<BookMetadata> &b) { return E::dublinCore(b).toUtf8(); });
         row(Format::contextObject,
             [](const QList<BookMetadata> &b) { return E::contextObject(b).toUtf8(); });
-        row(Format::xlsx, [](const QList<BookMetadata> &b) { return XLSX::exportBooks(b); });
+        row(Format::xlsx, [](const QList<BookMetadata> &b) {
+            return XLSX::exportBooks(b, ZipFile::dosDateTime(writtenAt()));
+        });
         row(Format::csv, [](const QList<BookMetadata> &b) { return CSVFile::exportBooks(b); });
     }
     void dataComesFromTheFormatsWriter()
@@ -240,7 +251,7 @@ private Q_SLOTS:
         QFETCH(Writer, writer);
         const QList<BookMetadata> books = knownBooks + newBooks;
         QByteArray expected = writer(books);
-        QByteArray actual = ExportService::data(books, format);
+        QByteArray actual = ExportService::data(books, format, writtenAt);
         if (format == Format::contextObject) {
             // It carries the time of writing.
             const QRegularExpression timestamp(u"timestamp='[^']*'"_qs);
@@ -282,7 +293,19 @@ private Q_SLOTS:
             QVERIFY(dialog.nameFilters().value(0).endsWith(u"(*.csv *.CSV)"_qs));
             QCOMPARE(dialog.windowTitle(), u"Pick one"_qs);
             QCOMPARE(dialog.labelText(QFileDialog::Accept), u"Add"_qs);
+            // The dialog lists folders in the background: a choice made
+            // before its folder has loaded can be cleared by the load.
+            auto *model = dialog.findChild<QFileSystemModel *>();
+            QVERIFY(model);
+            bool loaded = false;
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                             [&](const QString &loadedFolder) {
+                                 loaded = loaded || QDir(loadedFolder) == QDir(folder.path());
+                             });
             dialog.selectFile(existing);
+            QVERIFY(QTest::qWaitFor([&] { return loaded; }, 10000));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return dialog.selectedFiles() == QStringList {existing}; }, 10000));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         const auto path = chooser.chooseExistingFile(
@@ -534,7 +557,7 @@ private Q_SLOTS:
         const QString path = folder.filePath(u"list.csv"_qs);
         const QByteArray original = CSVFile::exportBooks(knownBooks);
         writeAll(path, original);
-        QLockFile other(folder.filePath(u".list.csv.lock"_qs));
+        QLockFile other(folder.filePath(u".list.csv.varnelo-lock"_qs));
         QVERIFY(other.lock());
 
         const Outcome outcome = ExportService::add(newBooks, path);
@@ -560,13 +583,94 @@ private Q_SLOTS:
         const qint64 endedId = ended.processId();
         QVERIFY(ended.waitForFinished());
         // What a lock holder writes: its process id, name and host.
-        writeAll(folder.filePath(u".list.csv.lock"_qs),
+        writeAll(folder.filePath(u".list.csv.varnelo-lock"_qs),
                  QByteArray::number(endedId) + "\nvarnelo\n" + QSysInfo::machineHostName().toUtf8()
                      + '\n');
 
         QCOMPARE(ExportService::add(newBooks, path),
                  (Outcome {u"Added 3 books to list.csv."_qs, true}));
         QCOMPARE(filesIn(folder.path()), QStringList {u"list.csv"_qs});
+    }
+
+    // Old files beside the user's file are never taken for a stale lock:
+    // neither a document of the old lock's name nor a file of the lock's
+    // name that holds no lock.
+    void filesBesideAreNoStaleLocks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("appends");
+        QTest::newRow("document named like a lock") << u".list.csv.lock"_qs << true;
+        QTest::newRow("lock's name, no lock inside") << u".list.csv.varnelo-lock"_qs << false;
+    }
+    void filesBesideAreNoStaleLocks()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, appends);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"list.csv"_qs);
+        writeAll(path, CSVFile::exportBooks(knownBooks));
+        const QString beside = folder.filePath(name);
+        const QByteArray notes = "My notes on the list, kept for years.\n";
+        writeAll(beside, notes);
+        QFile file(beside);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+
+        QCOMPARE(ExportService::add(newBooks, path).success, appends);
+        QCOMPARE(TestFiles::readFile(beside), notes);
+    }
+
+    // The file may be written where its folder is closed to new files: it is
+    // then written in place, owner, links and all.
+    void appendInAFolderClosedToNewFiles()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"list.csv"_qs);
+        const QByteArray original = CSVFile::exportBooks(knownBooks);
+        writeAll(path, original);
+        QVERIFY(QFile::link(path, folder.filePath(u"link.csv"_qs)));
+        // An immutable folder refuses new entries even to root, where a
+        // folder without write permission would not.
+        const auto chattr = [&](const char *flag) {
+            return QProcess::execute(u"chattr"_qs, {QString::fromLatin1(flag), folder.path()});
+        };
+        if (chattr("+i") != 0)
+            QSKIP("The folder cannot be made immutable here (chattr needs root and ext4 or "
+                  "similar); nothing else closes a folder to root.");
+        const auto reopen = qScopeGuard([&] { chattr("-i"); });
+
+        QCOMPARE(ExportService::add(newBooks, folder.filePath(u"link.csv"_qs)),
+                 (Outcome {u"Added 3 books to link.csv."_qs, true}));
+        chattr("-i");
+        const QByteArray written = TestFiles::readFile(path);
+        QVERIFY(written.startsWith(original));
+        QCOMPARE(std::get<AppendResult>(ExportService::appendBooks(newBooks, path)).skipped,
+                 newBooks.size());
+        QCOMPARE(filesIn(folder.path()), (QStringList {u"link.csv"_qs, u"list.csv"_qs}));
+    }
+
+    // A shared file keeps its owner and group through the atomic write.
+    void appendKeepsOwnerAndGroup()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"list.csv"_qs);
+        writeAll(path, CSVFile::exportBooks(knownBooks));
+        const QByteArray name = QFile::encodeName(path);
+        // Another owner and group: only root may give them.
+        if (::chown(name.constData(), 65534, 65534) != 0)
+            QSKIP("Giving the file another owner needs root.");
+        QVERIFY(QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup));
+
+        QVERIFY(ExportService::add(newBooks, path).success);
+
+        const QFileInfo info(path);
+        QCOMPARE(info.ownerId(), 65534u);
+        QCOMPARE(info.groupId(), 65534u);
+        QCOMPARE(info.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     }
 
     // A write that fails half-way must leave the old file whole.

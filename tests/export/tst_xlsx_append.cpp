@@ -1,3 +1,4 @@
+#include "export/SheetScan.h"
 #include "export/XLSXAppender.h"
 #include "export/XLSXWriter.h"
 #include "export/ZipFile.h"
@@ -151,6 +152,25 @@ for row in ws.iter_rows(min_row=5, values_only=True):
             const auto test = SheetTest::run("unzip", {"-t", path});
             QVERIFY2(test.exitCode == 0, test.out);
         }
+    }
+
+    void appendedReadByLibreOffice()
+    {
+        if (SheetTest::libreOffice().isEmpty())
+            QSKIP(SheetTest::noLibreOffice);
+        const QByteArray before = XLSX::exportBooks({book("A", "9783161484100")});
+        BookMetadata added = yearBook(QString::fromUtf8("Neu & \"frisch\" ü"), "1", 2001);
+        const AppendResult result = appended({book("A", "978-3-16-148410-0"), added}, before);
+        QCOMPARE(result.added, 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("books.xlsx");
+        QVERIFY(SheetTest::writeFile(path, result.data));
+        const auto csv = SheetTest::libreOfficeCSV(path);
+        QVERIFY2(csv.exitCode == 0, csv.err);
+        const QStringList lines = QString::fromUtf8(csv.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1], "\"A\",,,,,,,\"9783161484100\",,,");
+        QCOMPARE(lines[2], QString::fromUtf8("\"Neu & \"\"frisch\"\" ü\",,,,,2001,,\"1\",,,"));
     }
 
     // A workbook made by another program: shared strings, several sheets,
@@ -373,6 +393,73 @@ for ws in wb.worksheets:
                            .mid(11));
     }
 
+    // Rows go at the end of the sheetData element the XML parser sees, not
+    // after a "</sheetData>" in a comment or instruction before it.
+    void realSheetDataEnd_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("comment") << QByteArray("<!-- </sheetData> -->") << QByteArray();
+        QTest::newRow("instruction") << QByteArray("<?note </sheetData>?>") << QByteArray();
+        QTest::newRow("comment inside") << QByteArray() << QByteArray("<!--</sheetData>-->");
+    }
+
+    void realSheetDataEnd()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QByteArray titleRow = "<row r=\"1\">" + inlineCell("A1", "Title") + "</row>";
+        const QByteArray sheet = "\xEF\xBB\xBF<worksheet>\r\n" + before + "<sheetData>" + titleRow
+            + "<row r=\"2\">" + inlineCell("A2", "\xC3\xA9\xF0\x9D\x84\x9E") + "</row>" + after
+            + "</sheetData ></worksheet>";
+        Parts parts;
+        parts.sheet = sheet;
+        const AppendResult result = appended({book("T", "1")}, workbookOf(parts));
+        QByteArray expected = sheet;
+        expected.insert(expected.lastIndexOf("</sheetData >"),
+                        "<row r=\"3\">" + inlineCell("A3", "T") + "</row>");
+        QCOMPARE(contentsOf(result.data, sheetPath), expected);
+    }
+
+    // A 17 KB workbook whose one shared string of 10 MB fills a thousand
+    // cells in the ISBN column and elsewhere: the string is looked at once,
+    // not once per cell.
+    void hugeSharedStringUsedOften()
+    {
+        const QByteArray huge = QByteArray("9783161484100 ").repeated(750'000);
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                          "t=\"s\"><v>1</v></c></row>";
+        for (int r = 2; r <= 1000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>2</v></c><c r=\"B" + n
+                + "\" t=\"s\"><v>2</v></c></row>";
+        }
+        Parts parts;
+        parts.sheet = sheetXML("<dimension ref=\"A1\"/>", rows);
+        parts.shared =
+            "<sst><si><t>Title</t></si><si><t>ISBN</t></si><si><t>" + huge + "</t></si></sst>";
+        const QByteArray workbook = workbookOf(parts);
+        QVERIFY(workbook.size() < 40'000);
+        const AppendResult result =
+            appended({book("T", "1"), book("U", isbnKey(QString::fromLatin1(huge)))}, workbook);
+        QCOMPARE(result.added, 1);
+        QCOMPARE(result.skipped, 1);
+    }
+
+    // Each member may inflate to just under 300 MB, and all the members one
+    // append reads together no further: a sheet and shared strings of 150 MB
+    // each are refused before either is parsed.
+    void oneInflateBudgetPerAppend()
+    {
+        const QByteArray filler(150'000'000, ' ');
+        Parts parts;
+        parts.sheet = sheetXML("", "<row r=\"1\">" + inlineCell("A1", "Title") + "</row>") + filler;
+        parts.shared = "<sst>" + filler + "</sst>";
+        const auto result = XLSX::append({book("T", "1")}, workbookOf(parts));
+        QVERIFY(std::holds_alternative<XLSX::Failure>(result));
+        QCOMPARE(std::get<XLSX::Failure>(result), XLSX::Failure::notWorkbook());
+    }
+
     void nothingToAddKeepsBytes()
     {
         const QByteArray before = XLSX::exportBooks({book("A", "9783161484100")});
@@ -529,6 +616,88 @@ for ws in wb.worksheets:
         const auto result = XLSX::append({book("T", "1")}, file);
         QVERIFY(std::holds_alternative<XLSX::Failure>(result));
         QCOMPARE(int(std::get<XLSX::Failure>(result).kind()), kind);
+    }
+
+    // Ordinary sheets are read straight from their bytes, anything else by
+    // the XML parser; the two readings must agree on every sheet.
+    void plainReadingAgreesWithParser_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<bool>("plain");
+        const QByteArray header = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                                  "t=\"inlineStr\"><is><t>ISBN</t></is></c></row>";
+        const auto sheet = [&](const QByteArray &rows, const QByteArray &prolog = {}) {
+            return prolog + "<worksheet xmlns=\"m\"><dimension ref=\"A1\"/><sheetData>" + header
+                + rows + "</sheetData></worksheet>";
+        };
+        const auto row = [](const QByteArray &cells) { return "<row r=\"2\">" + cells + "</row>"; };
+        const QByteArray isbn = "<c r=\"B2\" t=\"inlineStr\"><is><t>978-0-306-40615-7</t></is></c>";
+        QTest::newRow("ordinary") << sheet(row(isbn)) << true;
+        QTest::newRow("declaration, BOM, comments")
+            << sheet(row(isbn),
+                     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" "
+                     "standalone='yes'?>\r\n<!-- a - b -->")
+                + "\n<!---->"
+            << true;
+        QTest::newRow("references and line ends in keys")
+            << sheet(row("<c r=\"B2\"><v>&#x39;7&#56;0306&amp;40615\r\n7</v></c>")) << true;
+        QTest::newRow("shared, number and string cells")
+            << sheet(row("<c r='B2' t='s'><v> 0 </v></c>")
+                     + "<row><c r=\"B9\" t=\"str\"><v>12</v>"
+                       "</c><c r=\"ZZ9\"><v>3</v></c></row>")
+            << true;
+        QTest::newRow("prefixes") << QByteArray("<x:worksheet xmlns:x=\"m\"><x:sheetData>") + header
+                + row(isbn) + "</x:sheetData></x:worksheet>"
+                                  << true;
+        QTest::newRow("empty sheetData")
+            << QByteArray("<worksheet><sheetData /></worksheet>") << true;
+        QTest::newRow("row numbers to the limit")
+            << sheet("<row r=\"9223372036854775807\"/><row/>") << false;
+        QTest::newRow("tab in a reference") << sheet(row("<c r=\"B2\t\"><v>1</v></c>")) << false;
+        QTest::newRow("entity in a type")
+            << sheet(row("<c r=\"B2\" t=\"&#115;\"><v>0</v></c>")) << false;
+        QTest::newRow("CDATA") << sheet(row("<c r=\"B2\"><v><![CDATA[1]]></v></c>")) << false;
+        QTest::newRow("DTD entity") << sheet(row("<c r=\"B2\"><v>&e;</v></c>"),
+                                             "<!DOCTYPE worksheet [<!ENTITY e \"978\">]>")
+                                    << false;
+        QTest::newRow("instruction") << sheet(row("<?pi x?>" + isbn)) << false;
+        QTest::newRow("Latin-1 declared")
+            << sheet(row(isbn), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") << false;
+        QTest::newRow("name beyond ASCII") << sheet(row("<\xC3\xA9/>" + isbn)) << false;
+        QTest::newRow("mismatched end")
+            << sheet(row(isbn)).replace("</sheetData>", "</sheetdata>") << false;
+        QTest::newRow("duplicate attribute")
+            << sheet(row("<c r=\"B2\" r=\"B2\"><v>1</v></c>")) << false;
+        QTest::newRow("unknown entity") << sheet(row("<c r=\"B2\"><v>&nbsp;</v></c>")) << false;
+        QTest::newRow("control character") << sheet(row("<c r=\"B2\"><v>1\x01</v></c>")) << false;
+        QTest::newRow("U+FFFF in text")
+            << sheet(row("<c r=\"B2\"><v>1\xEF\xBF\xBF</v></c>")) << false;
+        QTest::newRow("]]> in text") << sheet(row("<c r=\"B2\"><v>]]></v></c>")) << false;
+        QTest::newRow("double hyphen in comment") << sheet(row("<!-- a -- b -->")) << false;
+        QTest::newRow("text after the root") << sheet(row(isbn)) + "x" << false;
+        QTest::newRow("cut short") << sheet(row(isbn)).chopped(3) << false;
+        QTest::newRow("less-than in attribute") << sheet(row("<c r=\"<\"/>")) << false;
+        QTest::newRow("missing space between attributes")
+            << sheet(row("<c r=\"B2\"t=\"s\"><v>0</v></c>")) << false;
+    }
+
+    void plainReadingAgreesWithParser()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(bool, plain);
+        const QStringList shared {"Title"};
+        XLSX::SheetScan fast(shared);
+        XLSX::SheetScan parser(shared);
+        const bool fastRead = fast.scan(sheet);
+        QCOMPARE(fastRead, parser.scan(sheet, XLSX::SheetScan::Reading::parserOnly));
+        QCOMPARE(fast.readPlainly(), plain);
+        QCOMPARE(fast.header(), parser.header());
+        QCOMPARE(fast.isbnKeys(), parser.isbnKeys());
+        QCOMPARE(fast.lastRow(), parser.lastRow());
+        QCOMPARE(fast.lastColumn(), parser.lastColumn());
+        QCOMPARE(fast.sheetDataEnd(), parser.sheetDataEnd());
+        if (plain)
+            QVERIFY(fastRead);
     }
 
     void failureTexts()

@@ -78,6 +78,46 @@ private slots:
         QCOMPARE(XLSX::escapeXML(text), escaped);
     }
 
+    // Cell text is written straight as UTF-8; it must say what the escaped
+    // text says.
+    void cellText_data() { escapeXML_data(); }
+
+    void cellText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(XLSX::cellXML(TextCell {text}, "A1", std::nullopt),
+                 "<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + escaped
+                     + "</t></is></c>");
+    }
+
+    // The sheet is deflated as it is written, in many pieces; the archive must
+    // be byte for byte the one that whole members deflated in one call give,
+    // and every member carries the time stamp handed in.
+    void streamedLikeWholeMembers()
+    {
+        QList<BookMetadata> books;
+        for (int i = 0; i < 3000; ++i) {
+            BookMetadata b = book(QString::fromUtf8("Tïtle & <%1> 𝄞").arg(i),
+                                  QString::number(9780000000000LL + i));
+            b.subtitle = QString(QChar(0xD800)) + "lone" + QChar(0x0001);
+            b.publicationYear = 1900 + i % 120;
+            b.tags = {"a", QString::number(i * 7919 % 1000)};
+            books.append(b);
+        }
+        const ZipFile::DOSDateTime stamp {0x6A5F, 0x5B8E};
+        const QByteArray workbook = XLSX::exportBooks(books, stamp);
+        QList<ZipFile::Entry> whole;
+        for (const ZipFile::Entry &entry : unpacked(workbook)) {
+            QCOMPARE(entry.time, stamp.time);
+            QCOMPARE(entry.date, stamp.date);
+            whole.append(ZipFile::Entry(entry.name, entry.contents().value(), stamp));
+        }
+        QCOMPARE(whole.size(), 6);
+        QVERIFY(whole.last().uncompressedSize > 1 << 20);
+        QCOMPARE(workbook, ZipFile::write(whole));
+    }
+
     void rows()
     {
         QCOMPARE(XLSX::cellXML(NumberCell {1984}, "F2", std::nullopt),
@@ -262,17 +302,23 @@ for row in ws.iter_rows(values_only=True):
 
     void convertsWithLibreOffice()
     {
-        const QString soffice = QStandardPaths::findExecutable("soffice");
-        if (soffice.isEmpty())
-            QSKIP("LibreOffice (soffice) is not installed");
+        if (SheetTest::libreOffice().isEmpty())
+            QSKIP(SheetTest::noLibreOffice);
+        BookMetadata b = book("A, \"quoted\"", "978-3-16-148410-0");
+        b.subtitle = QString::fromUtf8("Grüße 𝄞");
+        b.publicationYear = 1984;
         QTemporaryDir dir;
         const QString path = dir.filePath("books.xlsx");
-        QVERIFY(SheetTest::writeFile(path, XLSX::exportBooks({book("A, \"quoted\"", "1")})));
-        const auto result = SheetTest::run(
-            soffice, {"--headless", "--convert-to", "csv", "--outdir", dir.path(), path});
+        QVERIFY(SheetTest::writeFile(path, XLSX::exportBooks({b, book("Second", "1")})));
+        const auto result = SheetTest::libreOfficeCSV(path);
         QVERIFY2(result.exitCode == 0, result.err);
-        const QByteArray csv = SheetTest::readFile(dir.filePath("books.csv"));
-        QVERIFY2(csv.contains("\"A, \"\"quoted\"\"\""), csv);
+        // Text cells come out quoted, numbers bare.
+        QCOMPARE(QString::fromUtf8(result.out),
+                 QString::fromUtf8(
+                     "\"Title\",\"Subtitle\",\"Authors\",\"Publisher\",\"Place of Publication\","
+                     "\"Year\",\"Pages\",\"ISBN\",\"URL\",\"Tags\",\"Note\"\n"
+                     "\"A, \"\"quoted\"\"\",\"Grüße 𝄞\",,,,1984,,\"978-3-16-148410-0\",,,\n"
+                     "\"Second\",,,,,,,\"1\",,,\n"));
     }
 };
 

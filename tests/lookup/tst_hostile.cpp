@@ -90,6 +90,40 @@ private Q_SLOTS:
         }
     }
 
+    // Open Library answers nested up to the depth limit, wide, or large but
+    // within the transfer limit are read in full, in time linear in their size.
+    void openLibraryAnswersAtTheLimits_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("readable");
+        const auto nested = [](int levels) {
+            // The answer and its entry are two levels; "x" holds the rest.
+            return "{\"ISBN:9783161484100\": {\"title\": \"T\", \"x\": " + repeated("[", levels - 2)
+                + repeated("]", levels - 2) + "}}";
+        };
+        QTest::newRow("deepest kept") << nested(128) << true;
+        QTest::newRow("one level deeper") << nested(129) << false;
+        QTest::newRow("brackets inside texts") << "{\"ISBN:9783161484100\": {\"title\": \"T\\\""
+                + repeated("[{", 1000) + "\", \"x\": [\"\\\\\", [\"]]\"]]}}"
+                                               << true;
+        QTest::newRow("200,000 objects in one array")
+            << "{\"ISBN:9783161484100\": {\"title\": \"T\", \"x\": [" + repeated("{},", 200000)
+                + "{}]}}"
+            << true;
+        // Larger than the old reader limit of 8 MB, within the 16 MB transfer limit.
+        QTest::newRow("9 MB") << "{\"ISBN:9783161484100\": {\"title\": \"T\"}"
+                + repeated(" ", 9 << 20)
+                + "}" << true;
+    }
+    void openLibraryAnswersAtTheLimits()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, readable);
+        const CatalogueAnswer answer = OpenLibrary::parse(body, isbn);
+        QCOMPARE(answer.kind,
+                 readable ? CatalogueAnswer::Kind::book : CatalogueAnswer::Kind::unreadable);
+    }
+
     void wellFormedAnswersWithoutTheBook()
     {
         for (const QByteArray &body : {QByteArray("<html><body><p>Down</p></body></html>"),

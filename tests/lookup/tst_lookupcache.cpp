@@ -42,6 +42,10 @@ private slots:
     void undecodableFileIsDisregarded_data();
     void undecodableFileIsDisregarded();
     void storeReplacesTheEntry();
+    void fetchedAtOfAnySize_data();
+    void fetchedAtOfAnySize();
+    void writtenAsNlohmannWritesIt();
+    void rememberedEntriesWaitForFlush();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -128,8 +132,6 @@ void LookupCacheTest::undecodableFileIsDisregarded_data()
     QTest::newRow("source as number") << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"source":5}])");
     QTest::newRow("metadata without title")
         << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"metadata":{"isbn":"9"}}])");
-    QTest::newRow("date beyond any calendar")
-        << QByteArray(R"([{"isbn13":"9","fetchedAt":1e300}])");
     QTest::newRow("object, not array") << good;
     QTest::newRow("array among records") << QByteArray("[" + good + R"(,[{"isbn13":"9"}]])");
     QTest::newRow("number among records") << QByteArray("[" + good + ",5]");
@@ -164,6 +166,80 @@ void LookupCacheTest::storeReplacesTheEntry()
     QCOMPARE(cache.entries.value(found.isbn13), found);
     QCOMPARE(fileJSON(m_path).size(), size_t(1));
     QCOMPARE(LookupCache(m_path).entries.value(found.isbn13), found);
+}
+
+void LookupCacheTest::fetchedAtOfAnySize_data()
+{
+    QTest::addColumn<QByteArray>("seconds");
+    QTest::newRow("beyond 1e12") << QByteArray("1.5e12");
+    QTest::newRow("1e300") << QByteArray("1e300");
+    QTest::newRow("-1e300") << QByteArray("-1e300");
+    QTest::newRow("huge integer") << QByteArray("18446744073709551615");
+}
+
+// A date beyond what a date holds keeps the entry, dated so that it is stale,
+// and the rest of the file.
+void LookupCacheTest::fetchedAtOfAnySize()
+{
+    QFETCH(QByteArray, seconds);
+    StateFile::writeAtomically(m_path,
+                               R"([{"isbn13":"9780306406157","fetchedAt":)" + seconds
+                                   + R"(},{"isbn13":"9783161484100","fetchedAt":7}])");
+    const LookupCache cache(m_path);
+    QCOMPARE(cache.entries.size(), 2);
+    QCOMPARE(cache.entries.value(QStringLiteral("9780306406157")).fetchedAt, reference);
+    QCOMPARE(cache.entries.value(QStringLiteral("9783161484100")).fetchedAt, reference.addSecs(7));
+}
+
+// The bytes of each record are those of nlohmann-json's compact dump, as
+// the file has always been written: escapes, number forms, key order.
+void LookupCacheTest::writtenAsNlohmannWritesIt()
+{
+    BookMetadata tricky = book(QStringLiteral("Quote \" back\\ tab\t nl\n cr\r \x01\x1f\x7f é 漢"));
+    tricky.subtitle = QStringLiteral("\b\f");
+    tricky.authors.append(AuthorName {QString(), QStringLiteral("Ünal")});
+    tricky.publisher = QString();
+    tricky.place = QStringLiteral("Zürich");
+    tricky.publicationYear = -44;
+    tricky.numberOfPages = QStringLiteral("xii, 320");
+    tricky.url = QStringLiteral("https://x/y?a=1&b=2");
+    tricky.tags = {QStringLiteral("A"), QStringLiteral("𝄞")};
+    tricky.note = QStringLiteral("</script>");
+    const QDateTime times[] = {reference, reference.addMSecs(1), reference.addMSecs(-1500),
+                               QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123), Qt::UTC)};
+    for (const QDateTime &time : times) {
+        for (const bool found : {false, true}) {
+            LookupCacheEntry entry {QStringLiteral("9780306406157"), {}, time, {}};
+            nlohmann::ordered_json expected = nlohmann::ordered_json::object();
+            expected["isbn13"] = "9780306406157";
+            if (found) {
+                entry.metadata = tricky;
+                entry.source = QStringLiteral("bnf");
+                expected["metadata"] = BookJSON::toJSON(tricky);
+            }
+            expected["fetchedAt"] = double(reference.msecsTo(time)) / 1000.0;
+            if (found)
+                expected["source"] = "bnf";
+            QByteArray written;
+            entry.appendJSON(written);
+            QCOMPARE(written, QByteArray::fromStdString(expected.dump()));
+            LookupCache(m_path).store(entry);
+            QCOMPARE(LookupCache(m_path).entries.value(entry.isbn13), entry);
+        }
+    }
+}
+
+void LookupCacheTest::rememberedEntriesWaitForFlush()
+{
+    LookupCache cache(m_path);
+    cache.remember({QStringLiteral("9780306406157"), {}, reference, {}});
+    cache.remember({QStringLiteral("9783161484100"), {}, reference, {}});
+    QVERIFY(!QFileInfo::exists(m_path));
+    cache.flush();
+    QCOMPARE(LookupCache(m_path).entries.size(), 2);
+    QVERIFY(QFile::remove(m_path));
+    cache.flush(); // nothing new: no write
+    QVERIFY(!QFileInfo::exists(m_path));
 }
 
 QTEST_GUILESS_MAIN(LookupCacheTest)

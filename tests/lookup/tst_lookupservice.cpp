@@ -10,6 +10,7 @@
 #include "lookup/OpenLibraryBookLookupService.h"
 #include "lookup/UserAgent.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +96,8 @@ private slots:
     void userAgents();
     void limiterSpacesRequests();
     void cacheIsWrittenOnTheServiceThread();
+    void burstOfOutcomesIsWrittenOnce_data();
+    void burstOfOutcomesIsWrittenOnce();
     void stoppingCancelsRunningLookups();
 
 private:
@@ -516,7 +519,10 @@ void LookupServiceTest::transferFailures()
     const QString isbn13 = QStringLiteral("9780306406157");
     answer(Catalogue::openLibrary, isbn13, {reply});
     answer(Catalogue::ndl, isbn13, {{200, noBookBody(Catalogue::ndl)}});
-    m_settings.transferTimeout = 500ms;
+    // Short only where the timeout is the point: on a busy machine the 16 MB
+    // transfer can stall for longer than that.
+    m_settings.transferTimeout =
+        failure == u"The request timed out."_qs ? 500ms : std::chrono::milliseconds(10000);
 
     const BookLookup::Result result = lookup(isbn13);
     if (failure.isEmpty())
@@ -616,6 +622,41 @@ void LookupServiceTest::cacheIsWrittenOnTheServiceThread()
     QVERIFY(fetchThread->load() != QThread::currentThread());
     // Written before the answer was given.
     QCOMPARE(cacheOnDisk().entries.value(isbn13).metadata->title, QStringLiteral("Threaded"));
+}
+
+void LookupServiceTest::burstOfOutcomesIsWrittenOnce_data()
+{
+    QTest::addColumn<bool>("stopBeforeTheDelay");
+    QTest::newRow("written after the delay") << false;
+    QTest::newRow("written when the service stops") << true;
+}
+
+// Outcomes that arrive together reach the file in one write: none is there
+// when the answers are given, all are after the delay or once the service
+// is gone.
+void LookupServiceTest::burstOfOutcomesIsWrittenOnce()
+{
+    QFETCH(bool, stopBeforeTheDelay);
+    m_settings.cacheWriteDelay = stopBeforeTheDelay ? std::chrono::hours(1) : 2000ms;
+    const QStringList isbns {QStringLiteral("9780306406157"), QStringLiteral("9783161484100"),
+                             QStringLiteral("9780804429573")};
+    for (const QString &isbn13 : isbns)
+        answer(Catalogue::openLibrary, isbn13,
+               {{200, foundBody(Catalogue::openLibrary, isbn13, isbn13)}});
+    // The first answer arrives before the delay has run out.
+    QElapsedTimer sinceFirst;
+    for (const QString &isbn13 : isbns) {
+        QVERIFY(bookOf(lookup(isbn13)));
+        if (!sinceFirst.isValid())
+            sinceFirst.start();
+    }
+    if (stopBeforeTheDelay || sinceFirst.elapsed() < 1000)
+        QVERIFY(!QFileInfo::exists(m_cachePath));
+    if (stopBeforeTheDelay)
+        m_service.reset();
+    QVERIFY(QTest::qWaitFor([&] { return cacheOnDisk().entries.size() == 3; }, 10000));
+    for (const QString &isbn13 : isbns)
+        QCOMPARE(cacheOnDisk().entries.value(isbn13).metadata->title, isbn13);
 }
 
 void LookupServiceTest::stoppingCancelsRunningLookups()
