@@ -381,6 +381,9 @@ Biblioteca Nacional de España: Spain</translation>
     <message>
         <source>Settings</source>
         <translation>Settings</translation>
+    </message>
+</context>
+<context>
     <name>AchievementCard</name>
     <message>
         <source>OK</source>
