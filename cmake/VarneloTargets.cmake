@@ -3,7 +3,12 @@
 
 add_compile_definitions(ZX_USE_UTF8)
 
-if(VARNELO_SANITIZE)
+if(VARNELO_FUZZ)
+  # Coverage for libFuzzer on all our code; the fuzzer's main is linked
+  # into the targets alone.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VARNELO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

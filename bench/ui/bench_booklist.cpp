@@ -3,8 +3,10 @@
 // the time per book stays flat from a few hundred books to a few thousand.
 
 #include "FakeLookupService.h"
+#include "SampleISBN.h"
 #include "model/Announcer.h"
 #include "model/ScanSession.h"
+#include "ui/BookListModel.h"
 #include "ui/BookListView.h"
 #include "ui/MotionPreference.h"
 
@@ -20,15 +22,6 @@ class SilentAnnouncer final : public Announcer
 public:
     void post(const QString &, int) override { }
 };
-
-QString isbnAt(int n)
-{
-    QString digits = QStringLiteral("978%1").arg(n, 9, 10, QLatin1Char('0'));
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += digits[i].digitValue() * (i % 2 ? 3 : 1);
-    return digits + QString::number((10 - sum % 10) % 10);
-}
 
 bool anyLooking(const ScanSession &session)
 {
@@ -47,10 +40,10 @@ void addAndLookUp(benchmark::State &state)
         FakeLookupService lookup;
         for (int n = 0; n < count; n += 3) {
             BookMetadata metadata;
-            metadata.isbn = isbnAt(n);
+            metadata.isbn = sampleISBN(n);
             metadata.title = QStringLiteral("Book %1").arg(n);
             metadata.authors = {{QStringLiteral("Given"), QStringLiteral("Family")}};
-            lookup.answers.insert(isbnAt(n), metadata);
+            lookup.answers.insert(sampleISBN(n), metadata);
         }
         SilentAnnouncer announcer;
         ScanSession session(std::nullopt, nullptr, lookup, announcer);
@@ -62,7 +55,7 @@ void addAndLookUp(benchmark::State &state)
         state.ResumeTiming();
 
         for (int n = 0; n < count; ++n) {
-            session.add(isbnAt(n));
+            session.add(sampleISBN(n));
             QApplication::processEvents();
         }
         while (anyLooking(session))

@@ -383,4 +383,29 @@ Biblioteca Nacional de España: Spain</translation>
         <translation>Settings</translation>
     </message>
 </context>
+<context>
+    <name>AchievementCard</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>New rank!</source>
+        <translation>New rank!</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n books scanned</source>
+        <translation>
+            <numerusform>%n book scanned</numerusform>
+            <numerusform>%n books scanned</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AchievementPopup</name>
+    <message>
+        <source>New rank: %1. %2</source>
+        <translation>New rank: %1. %2</translation>
+    </message>
+</context>
 </TS>

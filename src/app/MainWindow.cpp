@@ -24,11 +24,10 @@ MainWindow::MainWindow(const WindowContext &context, Commands commands, QWidget 
     : QMainWindow(parent)
     , m_session(context.session)
     , m_commands(std::move(commands))
-    , m_content(new ContentView(context))
 {
     setWindowTitle(tr("Varnelo"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setCentralWidget(m_content);
+    setCentralWidget(new ContentView(context));
     addFileMenu();
     addEditMenu();
     addHelpMenu();

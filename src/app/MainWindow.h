@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class ContentView;
-
 // One main window on the application's session: the scanning and review
 // screens, and the menu bar.
 class MainWindow : public QMainWindow
@@ -30,7 +28,6 @@ public:
     MainWindow(const WindowContext &context, Commands commands, QWidget *parent = nullptr);
 
     ScanSession &session() const { return m_session; }
-    ContentView *content() const { return m_content; }
 
     // Edit ▸ Delete: a Delete key press for the focused widget, so each list
     // removes its own selection.
@@ -43,5 +40,4 @@ private:
 
     ScanSession &m_session;
     Commands m_commands;
-    ContentView *m_content;
 };

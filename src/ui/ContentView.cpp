@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include "AchievementPopup.h"
 #include "CameraArea.h"
 #include "EditSheet.h"
 #include "FirstUseSheet.h"
@@ -8,6 +9,7 @@
 #include "ScanHandler.h"
 #include "ScanningScreen.h"
 #include "lookup/ContactEmail.h"
+#include "model/ScanSession.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -36,6 +38,17 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
     m_scanning->installEventFilter(this);
     m_scanning->cameraArea()->installEventFilter(this);
     FirstUseSheet::attach(this, context.contact);
+
+    // The celebration of a new rank, over both screens; its confetti bursts
+    // from the middle of the camera picture, or of the window while reviewing.
+    auto *popup = new AchievementPopup(context.session.achievements(), context.announcer,
+                                       context.motion, overlayHost());
+    const auto feedOrigin = [this, popup] {
+        const std::optional<QRect> bounds = cameraBounds();
+        popup->setOrigin(bounds ? std::optional(QRectF(*bounds).center()) : std::nullopt);
+    };
+    connect(this, &ContentView::cameraBoundsChanged, popup, feedOrigin);
+    feedOrigin();
 }
 
 // The screens go before the camera they show.

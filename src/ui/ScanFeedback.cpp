@@ -1,6 +1,7 @@
 #include "ScanFeedback.h"
 
 #include "MotionPreference.h"
+#include "Spring.h"
 #include "Style.h"
 
 #include <QAccessibleWidget>
@@ -8,30 +9,14 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
 
 namespace {
 
 constexpr int shadowRadius = 8;
 // A spring of response 0.35 s and damping fraction 0.55 comes to rest within
 // about 0.9 s.
-constexpr qreal springResponse = 0.35;
-constexpr qreal springDamping = 0.55;
 constexpr int springMilliseconds = 900;
-
-// The spring's step response at a fraction of the animation's duration.
-qreal springCurve(qreal progress)
-{
-    if (progress >= 1)
-        return 1;
-    const qreal t = progress * springMilliseconds / 1000.0;
-    const qreal omega = 2 * std::numbers::pi / springResponse;
-    const qreal damped = omega * std::sqrt(1 - springDamping * springDamping);
-    const qreal decay = std::exp(-springDamping * omega * t);
-    return 1
-        - decay * (std::cos(damped * t) + springDamping * omega / damped * std::sin(damped * t));
-}
 
 // Screen readers skip the symbol: it reports itself invisible.
 class HiddenAccessible final : public QAccessibleWidget
@@ -118,10 +103,8 @@ void ScanFeedbackView::appear()
         m_arrivalAnimation.setDuration(150);
         m_arrivalAnimation.setEasingCurve(QEasingCurve::OutCubic);
     } else {
-        QEasingCurve spring;
-        spring.setCustomType(springCurve);
         m_arrivalAnimation.setDuration(springMilliseconds);
-        m_arrivalAnimation.setEasingCurve(spring);
+        m_arrivalAnimation.setEasingCurve(springEasing<0.35, 0.55, springMilliseconds>());
     }
     m_arrivalAnimation.start();
 }

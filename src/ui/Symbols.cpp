@@ -5,6 +5,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <cmath>
+#include <numbers>
+
 namespace Symbols {
 namespace {
 
@@ -155,6 +158,63 @@ void paintExclamationmarkCircle(QPainter &painter, const QRectF &square, const Q
     painter.fillPath(disc.subtracted(mark), color);
 }
 
+QPainterPath ribbon(QPointF from, QPointF to, qreal width)
+{
+    const QPointF along = to - from;
+    const qreal length = std::hypot(along.x(), along.y());
+    const QPointF unit = along / length;
+    const QPointF side = QPointF(-unit.y(), unit.x()) * (width / 2);
+    QPainterPath path;
+    path.moveTo(from + side);
+    path.lineTo(to + side);
+    path.lineTo(to - unit * (width * 0.45));
+    path.lineTo(to - side);
+    path.lineTo(from - side);
+    path.closeSubpath();
+    return path;
+}
+
+// The rosette in a 100 × 100 square. Made once: its path operations cost
+// milliseconds, far too much for every frame of an animation above it.
+QPainterPath rosetteShape()
+{
+    const QRectF square(0, 0, 100, 100);
+    const qreal side = square.width();
+    const QPointF centre(square.center().x(), square.top() + side * 0.38);
+    const qreal radius = side * 0.34;
+    // The scalloped edge of the badge: sixteen lobes around the disc.
+    constexpr int lobes = 16;
+    constexpr int steps = 160;
+    QPainterPath badge;
+    for (int i = 0; i <= steps; ++i) {
+        const qreal angle = 2 * std::numbers::pi * i / steps;
+        const qreal r = radius * (0.94 + 0.06 * std::cos(lobes * angle));
+        const QPointF at = centre + QPointF(r * std::sin(angle), -r * std::cos(angle));
+        i == 0 ? badge.moveTo(at) : badge.lineTo(at);
+    }
+    badge.closeSubpath();
+    QPainterPath ribbons = ribbon(centre + QPointF(-side * 0.06, 0),
+                                  QPointF(centre.x() - side * 0.24, square.bottom()), side * 0.2);
+    ribbons.addPath(ribbon(centre + QPointF(side * 0.06, 0),
+                           QPointF(centre.x() + side * 0.24, square.bottom()), side * 0.2));
+    // A thin gap keeps the ribbons apart from the badge, and a ring inside
+    // the badge gives it its medal face.
+    QPainterPathStroker stroker;
+    stroker.setWidth(side * 0.07);
+    QPainterPath gap = badge.united(stroker.createStroke(badge));
+    QPainterPath ring;
+    ring.addEllipse(centre, radius * 0.62, radius * 0.62);
+    stroker.setWidth(side * 0.05);
+    return badge.subtracted(stroker.createStroke(ring)).united(ribbons.subtracted(gap));
+}
+
+void paintRosette(QPainter &painter, const QRectF &square, const QColor &color)
+{
+    static const QPainterPath shape = rosetteShape();
+    const qreal scale = square.width() / 100;
+    painter.fillPath(QTransform(scale, 0, 0, scale, square.left(), square.top()).map(shape), color);
+}
+
 // Paints at whatever size and scale the icon is asked for.
 class SymbolEngine final : public QIconEngine
 {
@@ -225,6 +285,9 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor 
         break;
     case Symbol::exclamationmarkCircleFill:
         paintExclamationmarkCircle(painter, square, color);
+        break;
+    case Symbol::rosette:
+        paintRosette(painter, square, color);
         break;
     }
 }

@@ -29,6 +29,8 @@ enum class Symbol {
     chevronRight,
     // A filled disc with an exclamation mark cut out of it: error lines.
     exclamationmarkCircleFill,
+    // A scalloped badge with two ribbons hanging below: a new rank.
+    rosette,
 };
 
 void paint(QPainter &painter, Symbol symbol, const QRectF &square, const QColor &color);

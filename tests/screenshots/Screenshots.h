@@ -64,3 +64,7 @@ void reviewAfterExport(Shot &shot);
 void reviewRemoveExported(Shot &shot);
 void editFailedBook(Shot &shot);
 void editFoundBook(Shot &shot);
+// The achievement popup's states (AchievementStates.cpp).
+void mainAchievement(Shot &shot);
+void mainAchievementReducedMotion(Shot &shot);
+void mainAchievementReviewing(Shot &shot);

@@ -32,6 +32,9 @@ const ScreenshotState states[] = {
     {"review-remove-exported", reviewRemoveExported},
     {"edit-failed-book", editFailedBook},
     {"edit-found-book", editFoundBook},
+    {"main-achievement", mainAchievement},
+    {"main-achievement-reduced-motion", mainAchievementReducedMotion},
+    {"main-achievement-reviewing", mainAchievementReviewing},
 };
 
 } // namespace

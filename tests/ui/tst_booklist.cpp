@@ -1,3 +1,4 @@
+#include "SampleISBN.h"
 #include "WindowWorld.h"
 #include "ui/BookListModel.h"
 #include "ui/BookListView.h"
@@ -12,16 +13,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QString isbnAt(int n)
-{
-    // 978 + nine digits + check digit.
-    QString digits = QStringLiteral("978%1").arg(n, 9, 10, QLatin1Char('0'));
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += digits[i].digitValue() * (i % 2 ? 3 : 1);
-    return digits + QString::number((10 - sum % 10) % 10);
-}
 
 BookMetadata found(const QString &isbn, const QString &title)
 {
@@ -48,7 +39,7 @@ struct ListWindow
     {
         QList<QUuid> ids;
         for (int n = 0; n < count; ++n) {
-            world.session.add(isbnAt(n));
+            world.session.add(sampleISBN(n));
             ids << world.session.books().last().id;
         }
         return ids;
@@ -82,7 +73,7 @@ private slots:
         ListWindow window;
         window.world.lookup.holdAnswers = true;
         window.world.lookup.answers.insert(
-            isbnAt(0), BookLookup::LookupError::network(QStringLiteral("timed out")));
+            sampleISBN(0), BookLookup::LookupError::network(QStringLiteral("timed out")));
         const QUuid id = window.add(1).first();
         const QModelIndex row = window.model.index(0);
         QCOMPARE(row.data(BookListModel::RowKindRole).value<BookListModel::RowKind>(),
@@ -95,8 +86,8 @@ private slots:
 
         QPushButton *retry = window.list.retryButton(id);
         QVERIFY(retry);
-        QCOMPARE(retry->accessibleName(), "Retry looking up " + isbnAt(0));
-        window.world.lookup.answers.insert(isbnAt(0), found(isbnAt(0), "Found"));
+        QCOMPARE(retry->accessibleName(), "Retry looking up " + sampleISBN(0));
+        window.world.lookup.answers.insert(sampleISBN(0), found(sampleISBN(0), "Found"));
         retry->click();
         QCOMPARE(row.data(BookListModel::RowKindRole).value<BookListModel::RowKind>(),
                  BookListModel::RowKind::looking);
@@ -143,7 +134,7 @@ private slots:
     {
         ListWindow window;
         const QString title = QStringLiteral("<b>x</b> & Co");
-        window.world.lookup.answers.insert(isbnAt(0), found(isbnAt(0), title));
+        window.world.lookup.answers.insert(sampleISBN(0), found(sampleISBN(0), title));
         window.add(1);
         const QModelIndex row = window.model.index(0);
         QTRY_COMPARE(row.data(BookListModel::TitleRole).toString(), title);
@@ -206,9 +197,9 @@ private slots:
         window.select({ids[2]});
         window.world.session.remove({ids[0]});
         QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[2]});
-        window.world.session.add(isbnAt(7));
+        window.world.session.add(sampleISBN(7));
         QTRY_COMPARE(window.world.lookup.heldCount(), 4);
-        QVERIFY(window.world.lookup.release(isbnAt(1)));
+        QVERIFY(window.world.lookup.release(sampleISBN(1)));
         QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[2]});
     }
 
@@ -285,7 +276,7 @@ private slots:
         QCOMPARE(list->childCount(), 2);
         QAccessibleInterface *row = list->child(1);
         QCOMPARE(row->role(), QAccessible::ListItem);
-        QCOMPARE(row->text(QAccessible::Name), isbnAt(1) + ", Looking up");
+        QCOMPARE(row->text(QAccessible::Name), sampleISBN(1) + ", Looking up");
         QCOMPARE(list->indexOfChild(row), 1);
         QCOMPARE(row->actionInterface()->actionNames(), QStringList {"Edit"});
         row->actionInterface()->doAction("Edit");
@@ -296,9 +287,9 @@ private slots:
         QCOMPARE(list->indexOfChild(row), 0);
         QCOMPARE(row->childCount(), 0);
         QTRY_COMPARE(window.world.lookup.heldCount(), 2);
-        QVERIFY(window.world.lookup.release(isbnAt(1)));
+        QVERIFY(window.world.lookup.release(sampleISBN(1)));
         QTRY_COMPARE(row->childCount(), 1);
-        QCOMPARE(row->child(0)->text(QAccessible::Name), "Retry looking up " + isbnAt(1));
+        QCOMPARE(row->child(0)->text(QAccessible::Name), "Retry looking up " + sampleISBN(1));
     }
 
     void emptyText()

@@ -6,6 +6,7 @@
 #include "ui/ScanHandler.h"
 #include "ui/ScanningScreen.h"
 
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QMenu>
@@ -232,6 +233,35 @@ private slots:
         QCOMPARE(flash->kind(), ScanFeedback::Kind::recognized);
         window.world.clock->advance(1s);
         QVERIFY(!window.screen().cameraArea()->feedbackView());
+    }
+
+    // Keyboard alone: the field, "Add" when enabled, the list, "Next"; the
+    // Delete key in the list and the context-menu key on its current row.
+    void keyboardAlone()
+    {
+        Window window;
+        window.world.lookup.holdAnswers = true;
+        window.show();
+        ScanningScreen &screen = window.screen();
+        screen.manualField()->setFocus();
+        QTest::keyClicks(screen.manualField(), isbn);
+        QTest::keyClick(screen.manualField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen.addButton());
+        QTest::keyClick(screen.addButton(), Qt::Key_Space);
+        QCOMPARE(window.world.session.books().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), screen.manualField());
+        QTest::keyClicks(screen.manualField(), QStringLiteral("9780131103627"));
+        QTest::keyClick(screen.manualField(), Qt::Key_Return);
+        QTest::keyClick(screen.manualField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen.bookList());
+        QTest::keyClick(screen.bookList(), Qt::Key_End);
+        QCOMPARE(screen.bookList()->selectedIds(),
+                 QSet<QUuid> {window.world.session.books().last().id});
+        QTest::keyClick(screen.bookList(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen.nextButton());
+        QTest::keyClick(screen.nextButton(), Qt::Key_Backtab);
+        QTest::keyClick(screen.bookList(), Qt::Key_Delete);
+        QCOMPARE(window.world.session.books().size(), 1);
     }
 
     void minimumSize()

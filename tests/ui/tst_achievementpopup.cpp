@@ -1,0 +1,271 @@
+#include "ui/AchievementCard.h"
+#include "ui/AchievementPopup.h"
+#include "ui/ConfettiView.h"
+#include "ui/MotionPreference.h"
+
+#include "RecordingAnnouncer.h"
+#include "WindowWorld.h"
+#include "model/AchievementTracker.h"
+#include "model/StringTable.h"
+#include "ui/ContentView.h"
+#include "ui/ScanHandler.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+Award award(std::int64_t books, const QString &title, std::int64_t count)
+{
+    return Award {Rank {books, title, title + QStringLiteral(" message.")}, count};
+}
+
+// A main window stand-in with a focused field, the popup over it, a tracker
+// without a log file and a recording announcer.
+struct Window
+{
+    MotionPreference motion;
+    RecordingAnnouncer announcer;
+    AchievementTracker tracker {std::nullopt, {}};
+    QWidget window;
+    QLineEdit *field = new QLineEdit(&window);
+    AchievementPopup *popup = new AchievementPopup(&tracker, announcer, motion, &window);
+
+    explicit Window(bool reduceMotion = false)
+    {
+        motion.setReduceMotion(reduceMotion);
+        window.resize(800, 600);
+        field->setGeometry(10, 10, 200, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+    }
+
+    // A click where the user would click: on the topmost widget there.
+    void clickAt(QPoint at)
+    {
+        QWidget *target = window.childAt(at);
+        target = target ? target : &window;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, at));
+    }
+
+    QPoint cardCentre() const { return popup->card()->geometry().center(); }
+};
+
+enum class Dismissal { ok, backdrop, returnKey, escapeKey, spaceKey };
+
+class TestAchievementPopup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(installStringTable()); }
+
+    void eachDismissalClearsTheAward_data()
+    {
+        QTest::addColumn<Dismissal>("dismissal");
+        QTest::newRow("OK") << Dismissal::ok;
+        QTest::newRow("backdrop") << Dismissal::backdrop;
+        QTest::newRow("Return") << Dismissal::returnKey;
+        QTest::newRow("Escape") << Dismissal::escapeKey;
+        QTest::newRow("Space") << Dismissal::spaceKey;
+    }
+
+    void eachDismissalClearsTheAward()
+    {
+        QFETCH(Dismissal, dismissal);
+        Window w;
+        QVERIFY(w.popup->isHidden());
+        w.tracker.setPending(award(10, QStringLiteral("Bookworm"), 10));
+        QVERIFY(w.popup->isVisible());
+        QCOMPARE(w.popup->geometry(), w.window.rect());
+        QCOMPARE(QApplication::focusWidget(), w.popup->card());
+        QCOMPARE(w.announcer.posted,
+                 (QList<RecordingAnnouncer::Announcement> {
+                     {QStringLiteral("New rank: Bookworm. Bookworm message."), 90}}));
+
+        switch (dismissal) {
+        case Dismissal::ok:
+            QTest::mouseClick(w.popup->card()->okButton(), Qt::LeftButton);
+            break;
+        case Dismissal::backdrop:
+            w.clickAt(QPoint(5, 5)); // over the field, through the confetti
+            break;
+        case Dismissal::returnKey:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            break;
+        case Dismissal::escapeKey:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            break;
+        case Dismissal::spaceKey:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            break;
+        }
+        QVERIFY(!w.tracker.pending());
+        QCOMPARE(QApplication::focusWidget(), w.field);
+        QTRY_VERIFY(w.popup->isHidden());
+        QCOMPARE(w.announcer.posted.size(), 1);
+    }
+
+    void clicksOnTheCardDoNotDismiss()
+    {
+        Window w;
+        w.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        const QPoint centre = w.cardCentre();
+        w.clickAt(centre);
+        w.clickAt(w.popup->card()->geometry().topLeft() + QPoint(40, 40)); // the panel's edge
+        const QLabel *title = w.popup->card()->findChild<QLabel *>();
+        w.clickAt(title->mapTo(&w.window, title->rect().center()));
+        QVERIFY(w.tracker.pending());
+        QVERIFY(w.popup->isVisible());
+    }
+
+    void focusStaysInTheCard()
+    {
+        Window w;
+        w.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        AchievementCard *card = w.popup->card();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card->okButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card);
+        // Return on the focused button dismisses too, and the focus goes back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!w.tracker.pending());
+        QCOMPARE(QApplication::focusWidget(), w.field);
+    }
+
+    void replacingAwardChangesTextsInPlace()
+    {
+        Window w;
+        w.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        AchievementCard *card = w.popup->card();
+        QCOMPARE(card->title(), QStringLiteral("First Page"));
+        QCOMPARE(card->countText(), QStringLiteral("1 book scanned"));
+        QVERIFY(!card->isBouncing());
+        const ConfettiView *confetti = w.popup->confetti();
+        QVERIFY(confetti);
+
+        w.tracker.setPending(award(10, QStringLiteral("Bookworm"), 12));
+        QCOMPARE(card->title(), QStringLiteral("Bookworm"));
+        QCOMPARE(card->message(), QStringLiteral("Bookworm message."));
+        QCOMPARE(card->countText(), QStringLiteral("12 books scanned"));
+        QVERIFY(card->isBouncing());
+        QCOMPARE(w.popup->confetti(), confetti); // no second burst
+        QCOMPARE(QApplication::focusWidget(), card);
+        QCOMPARE(w.announcer.posted.size(), 2);
+        QCOMPARE(w.announcer.posted.last().text,
+                 QStringLiteral("New rank: Bookworm. Bookworm message."));
+    }
+
+    void awardWaitingAtStartIsShownNotAnnounced()
+    {
+        MotionPreference motion;
+        RecordingAnnouncer announcer;
+        AchievementTracker tracker {std::nullopt, {}};
+        tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        QWidget window;
+        window.resize(640, 480);
+        auto *popup = new AchievementPopup(&tracker, announcer, motion, &window);
+        window.show();
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->card()->title(), QStringLiteral("First Page"));
+        QVERIFY(announcer.posted.isEmpty());
+    }
+
+    void noConfettiWithReducedMotion()
+    {
+        Window w(true);
+        w.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        QVERIFY(w.popup->isVisible());
+        QVERIFY(!w.popup->confetti());
+        QVERIFY(!w.popup->findChild<ConfettiView *>());
+    }
+
+    void confettiStartsFromTheCameraOrTheCentre_data()
+    {
+        QTest::addColumn<std::optional<QPointF>>("origin");
+        QTest::addColumn<QPointF>("emitter");
+        QTest::newRow("camera area")
+            << std::optional<QPointF>(QPointF(200, 150)) << QPointF(200, 150);
+        // The review screen has no camera area.
+        QTest::newRow("review screen") << std::optional<QPointF>() << QPointF(400, 300);
+    }
+
+    void confettiStartsFromTheCameraOrTheCentre()
+    {
+        QFETCH(std::optional<QPointF>, origin);
+        QFETCH(QPointF, emitter);
+        Window w;
+        w.popup->setOrigin(origin);
+        w.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        QCOMPARE(w.popup->confetti()->geometry(), w.window.rect());
+        QCOMPARE(w.popup->confetti()->emitterPosition(), emitter);
+    }
+
+    void followsTheHostsSize()
+    {
+        Window w;
+        w.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        w.window.resize(1000, 700);
+        QCOMPARE(w.popup->geometry(), w.window.rect());
+        QCOMPARE(w.popup->confetti()->geometry(), w.window.rect());
+        QCOMPARE(w.popup->confetti()->emitterPosition(), QPointF(500, 350));
+        QCOMPARE(w.cardCentre(), w.window.rect().center());
+        QVERIFY(w.popup->card()->width() <= 320 + 2 * 24);
+    }
+
+    void firstScanInTheMainWindowCelebrates()
+    {
+        WindowWorld world;
+        ContentView view(world.context());
+        view.resize(900, 700);
+        view.show();
+        auto *popup = view.findChild<AchievementPopup *>();
+        QVERIFY(popup);
+        QCOMPARE(popup->geometry(), view.rect());
+        QCOMPARE(popup->origin(), QRectF(*view.cameraBounds()).center());
+
+        // The first book ever crosses the first rank.
+        view.scanHandler().handleISBN(QStringLiteral("9780262033848"));
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->card()->title(), QStringLiteral("First Page"));
+        QCOMPARE(popup->confetti()->emitterPosition(), *popup->origin());
+        const auto announced = RecordingAnnouncer::Announcement {
+            QStringLiteral("New rank: First Page. Your first book is in! Every library starts "
+                           "with one."),
+            Announcer::highPriority};
+        QCOMPARE(world.announcer.posted.count(announced), 1);
+    }
+
+    void reviewScreenAwardBurstsFromTheMiddle()
+    {
+        WindowWorld world;
+        ContentView view(world.context());
+        view.resize(900, 700);
+        view.show();
+        auto *popup = view.findChild<AchievementPopup *>();
+        view.setReviewing(true);
+        QCOMPARE(popup->origin(), std::nullopt);
+        QTRY_VERIFY(!view.isSwitching());
+        world.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        // Over the review screen, which came after it.
+        QCOMPARE(view.childAt(5, 5), popup);
+        QCOMPARE(popup->confetti()->emitterPosition(), QRectF(view.rect()).center());
+    }
+
+    void noTrackerShowsNothing()
+    {
+        MotionPreference motion;
+        RecordingAnnouncer announcer;
+        QWidget window;
+        auto *popup = new AchievementPopup(nullptr, announcer, motion, &window);
+        window.show();
+        QVERIFY(popup->isHidden());
+    }
+};
+
+QTEST_MAIN(TestAchievementPopup)
+#include "tst_achievementpopup.moc"
