@@ -5,9 +5,12 @@ a test can make any ISBN fail in a chosen way."""
 import http.server
 import os
 import threading
+import time
 import urllib.parse
 
 GARBAGE_SIZE = 50 * 1024 * 1024
+# How long a "slow" answer waits: long enough to see a row being looked up.
+SLOW_SECONDS = 2.0
 
 
 class CatalogueServer:
@@ -38,8 +41,8 @@ class CatalogueServer:
 
     def fail(self, isbn, *faults):
         """Every catalogue answers requests for `isbn` with these faults in
-        turn ("garbage", "500", "drop", or None for the real answer); the
-        last one repeats."""
+        turn ("garbage", "500", "drop", "slow" for the real answer late, or
+        None for the real answer); the last one repeats."""
         with self._lock:
             self._faults[isbn] = list(faults)
 
@@ -94,6 +97,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(2)
             return
+        if fault == "slow":
+            time.sleep(SLOW_SECONDS)
+            fault = None
         if fault == "500":
             self._send(500, b"Internal Server Error")
         elif fault == "garbage":

@@ -228,6 +228,8 @@ def typed_isbn(run):
     app = run.launch()
     window = main_window(run, app)
     isbn, title = WEAPONS
+    # The answer comes late enough to see the row while it is looked up.
+    run.catalogue.fail(isbn, "slow")
     mark = run.events.mark()
     type_isbn(run, window, isbn)
     looking = row(window, isbn)
