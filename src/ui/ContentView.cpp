@@ -166,8 +166,9 @@ void ContentView::editBook(const QUuid &) { }
 
 QWidget *ContentView::makeReviewScreen()
 {
-    auto *screen = new QWidget(this);
+    auto *screen = new ReviewView(m_context, this);
     screen->setAutoFillBackground(true);
+    connect(screen, &ReviewView::backRequested, this, [this] { setReviewing(false); });
     return screen;
 }
 

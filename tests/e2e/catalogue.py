@@ -10,7 +10,7 @@ import urllib.parse
 
 GARBAGE_SIZE = 50 * 1024 * 1024
 # How long a "slow" answer waits: long enough to see a row being looked up.
-SLOW_SECONDS = 2.0
+SLOW_SECONDS = 8.0
 
 
 class CatalogueServer:

@@ -134,7 +134,22 @@ def type_isbn(run, window, isbn):
     a11y.wait_until(f"{isbn} in the field", lambda: a11y.text_of(field) == isbn, 5)
     run.keys.key("Return")
     a11y.wait_until("the field emptied", lambda: a11y.text_of(field) == "", 5)
+    dismiss_new_rank(run, window)
     return field
+
+
+def dismiss_new_rank(run, window):
+    """A book that crosses a rank (the first one in a fresh home does) shows
+    the "New rank!" card; its OK dismisses it as a user would before going
+    on."""
+    import accessibility as a11y
+    try:
+        card = a11y.find(window, a11y.WINDOW, "New rank!", 1.5)
+    except a11y.CheckFailed:
+        return
+    run.note("the \"New rank!\" card showed; its OK dismisses it")
+    a11y.press(a11y.find(card, a11y.BUTTON, "OK", 5))
+    a11y.absent(window, a11y.WINDOW, "New rank!", 5)
 
 
 def reach(run, window, role, name, tabs=30):
@@ -332,11 +347,6 @@ def review_export(run):
     wait_lookup_ended(window, UNKNOWN[1], "No match found")
 
     a11y.press(a11y.find(window, a11y.BUTTON, "Next"))
-    if not run.expect_failure(
-            "the main window's review screen is still an empty placeholder: ContentView's "
-            "makeReviewScreen() makes a bare QWidget, not a ReviewView",
-            lambda: a11y.find(window, a11y.BUTTON, "Export")):
-        return
     export = a11y.find(window, a11y.BUTTON, "Export")
     a11y.find(window, a11y.LABEL, lambda name: name.startswith("3 books"))
     a11y.wait_until("Export enabled", lambda: a11y.has_state(export, pyatspi.STATE_ENABLED))
