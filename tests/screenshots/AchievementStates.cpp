@@ -8,6 +8,7 @@ namespace {
 // and the shot is taken as the confetti flies.
 void award(Shot &shot)
 {
+    shot.showsAwards = true;
     AchievementTracker &tracker = shot.world().tracker;
     const Rank rank = tracker.ranks().value(1, Rank {10, QStringLiteral("Bookworm"), {}});
     tracker.setPending(Award {rank, rank.books});

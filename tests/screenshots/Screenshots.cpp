@@ -9,8 +9,16 @@
 
 WindowWorld &Shot::world(bool withAddress)
 {
-    if (!m_world)
+    if (!m_world) {
         m_world = std::make_unique<WindowWorld>(withAddress);
+        // The books a state adds cross the first ranks; only the popup's own
+        // states show the card, the others show what lies under it.
+        AchievementTracker &tracker = m_world->tracker;
+        QObject::connect(&tracker, &AchievementTracker::pendingChanged, &tracker, [this] {
+            if (!showsAwards && m_world->tracker.pending())
+                m_world->tracker.setPending(std::nullopt);
+        });
+    }
     return *m_world;
 }
 

@@ -24,6 +24,9 @@ public:
     ContentView *mainWindow();
     // What is saved; the main window unless a state sets another.
     QPointer<QWidget> subject;
+    // Whether an award the tracker gives shows its card; off but for the
+    // popup's own states.
+    bool showsAwards = false;
 
     // Lets animations and queued work run for a while.
     static void settle(int milliseconds = 50);
