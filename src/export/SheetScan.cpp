@@ -1,6 +1,7 @@
 #include "export/SheetScan.h"
 
 #include "export/SpreadsheetRows.h"
+#include "export/UTF8Text.h"
 #include "export/XLSXAppender.h"
 #include "export/XMLPartReader.h"
 #include "model/Blanks.h"
@@ -73,28 +74,9 @@ bool isValidUTF8(const QByteArray &bytes, bool *plainCharacters)
             ++i;
             continue;
         }
-        int length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
+        const int length = utf8SequenceLength(p + i, n - i);
+        if (length == 0)
             return false;
-        }
-        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (int k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
-        }
         // U+FFFE and U+FFFF are no XML characters.
         plain = plain && !(lead == 0xEF && p[i + 1] == 0xBF && p[i + 2] >= 0xBE);
         i += length;

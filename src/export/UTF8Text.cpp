@@ -15,10 +15,7 @@ std::optional<QString> strictUTF8(const QByteArray &bytes)
     return text;
 }
 
-namespace {
-
-// The length of the well-formed sequence at p (n bytes left), or 0.
-int sequenceLength(const uchar *p, qsizetype n)
+int utf8SequenceLength(const uchar *p, qsizetype n)
 {
     const uchar b = p[0];
     int length = 0;
@@ -46,8 +43,6 @@ int sequenceLength(const uchar *p, qsizetype n)
     return length;
 }
 
-} // namespace
-
 bool isStrictUTF8(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const uchar *>(bytes.data());
@@ -67,7 +62,7 @@ bool isStrictUTF8(QByteArrayView bytes)
             ++i;
             continue;
         }
-        const int length = sequenceLength(p + i, n - i);
+        const int length = utf8SequenceLength(p + i, n - i);
         if (length == 0)
             return false;
         i += length;
