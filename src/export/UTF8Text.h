@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/UTF8Sequence.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -13,7 +15,3 @@ std::optional<QString> strictUTF8(const QByteArray &bytes);
 
 // Whether strictUTF8 would take the bytes, without building the text.
 bool isStrictUTF8(QByteArrayView bytes);
-
-// The length of the well-formed multi-byte sequence at p (n bytes left), or
-// 0 for a malformed one (overlong, surrogate, beyond U+10FFFF, cut short).
-int utf8SequenceLength(const uchar *p, qsizetype n);

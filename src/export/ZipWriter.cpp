@@ -14,6 +14,14 @@ constexpr std::uint32_t endSignature = 0x06054b50;
 constexpr std::uint16_t utf8Names = 0x0800;
 // zlib counts in 32-bit lengths; larger pieces go in parts of this size.
 constexpr qsizetype largestStep = qsizetype(1) << 30;
+// A buffer that outgrows smallBuffer becomes one block of at least
+// mappedBlock, beyond the largest threshold (32 MiB) over which glibc maps a
+// block rather than taking it from the heap. A mapped block grows by moving
+// its pages, not by copying them, and only the pages written are resident;
+// a heap block is copied as it doubles, and the copy it leaves stays
+// resident, so the peak would grow with the archive.
+constexpr qsizetype smallBuffer = qsizetype(1) << 20;
+constexpr qsizetype mappedBlock = (qsizetype(32) << 20) + 4096;
 
 void put16(QByteArray &out, std::uint32_t value)
 {
@@ -91,8 +99,12 @@ private:
 
 void makeRoom(QByteArray &out, qsizetype extra)
 {
-    if (out.capacity() - out.size() < extra)
-        out.reserve(std::max(out.capacity() * 2, out.size() + extra));
+    if (out.capacity() - out.size() >= extra)
+        return;
+    qsizetype capacity = std::max(out.capacity() * 2, out.size() + extra);
+    if (capacity > smallBuffer)
+        capacity = std::max(capacity, mappedBlock);
+    out.reserve(capacity);
 }
 
 void Writer::add(const Entry &entry)
@@ -155,6 +167,9 @@ QByteArray Writer::finish()
     put16(m_out, 0);
     m_directory.clear();
     m_count = 0;
+    // The reservation's unwritten end is given back; a mapped block shrinks
+    // where it is.
+    m_out.squeeze();
     return std::exchange(m_out, QByteArray());
 }
 

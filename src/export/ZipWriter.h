@@ -12,7 +12,8 @@ namespace ZipFile {
 
 // Makes room for `extra` more bytes at the end of out, growing its capacity
 // geometrically in place: QByteArray's own growth on append allocates anew
-// and copies, which holds a large archive twice for a moment.
+// and copies, which holds a large archive twice for a moment. A large
+// buffer is reserved whole at once and grows without being copied.
 void makeRoom(QByteArray &out, qsizetype extra);
 
 // Builds an archive in memory member by member. A new member's bytes are

@@ -1,5 +1,6 @@
 #include "LookupCache.h"
 
+#include "model/JSONReader.h"
 #include "model/StateFile.h"
 
 #include <QFileInfo>
@@ -34,194 +35,92 @@ QDateTime dateFromSeconds(double seconds)
     return referenceDate().addMSecs(std::llround(seconds * 1000.0));
 }
 
-// Reads the cache file's array record by record from the parser's events,
-// without a tree of the file or of a record; only a record's "metadata"
-// value becomes a (small) tree for the book reader. Any record that is not
-// as it must be makes the whole file undecodable.
-class CacheReader final : public nlohmann::json_sax<json>
+// What the last occurrence of a record's key held: a later one replaces an
+// earlier one, as when the record is read into a tree first.
+enum class Field { absent, good, bad };
+
+Field skipped(JSONReader &reader)
 {
-public:
-    QHash<QString, LookupCacheEntry> map;
+    reader.skipValue();
+    return Field::bad;
+}
 
-    bool null() override { return m_subtree ? m_subtree->null() : value(Value::null); }
-    bool boolean(bool b) override
-    {
-        return m_subtree ? m_subtree->boolean(b) : value(Value::other);
-    }
-    bool number_integer(number_integer_t n) override
-    {
-        return m_subtree ? m_subtree->number_integer(n) : number(double(n));
-    }
-    bool number_unsigned(number_unsigned_t n) override
-    {
-        return m_subtree ? m_subtree->number_unsigned(n) : number(double(n));
-    }
-    bool number_float(number_float_t n, const string_t &text) override
-    {
-        return m_subtree ? m_subtree->number_float(n, text) : number(n);
-    }
-    bool binary(binary_t &data) override
-    {
-        return m_subtree ? m_subtree->binary(data) : value(Value::other);
-    }
-    bool string(string_t &text) override
-    {
-        if (m_subtree)
-            return m_subtree->string(text);
-        if (m_skipping == 0 && m_depth == 2)
-            m_text = BookJSON::fromUTF8(text);
-        return value(Value::text);
-    }
-    bool key(string_t &key) override
-    {
-        if (m_subtree)
-            return m_subtree->key(key);
-        if (m_skipping == 0 && m_depth == 2)
-            m_key = keyOf(key);
-        return true;
-    }
-    bool start_object(std::size_t size) override { return start(true, size); }
-    bool start_array(std::size_t size) override { return start(false, size); }
-    bool end_object() override { return end(true); }
-    bool end_array() override { return end(false); }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
-    {
-        return false;
-    }
+Field readFetchedAt(JSONReader &reader, QDateTime &fetchedAt)
+{
+    JSONReader::Number seconds;
+    if (!reader.readNumber(seconds))
+        return skipped(reader);
+    fetchedAt = dateFromSeconds(seconds.toDouble());
+    return Field::good;
+}
 
-private:
-    enum class Key { isbn13, metadata, fetchedAt, source, other };
-    enum class Value { null, number, text, other };
-    // What one key of the record held: not seen, a good value, a bad one.
-    // A later key of the same name replaces an earlier one.
-    enum class Field { absent, good, bad };
+// Null stands for none.
+Field readSource(JSONReader &reader, std::optional<QString> &source)
+{
+    if (reader.peek() == JSONReader::Kind::null) {
+        reader.skipValue();
+        source.reset();
+        return Field::good;
+    }
+    QString text;
+    if (!reader.readString(text))
+        return skipped(reader);
+    source = std::move(text);
+    return Field::good;
+}
 
-    static Key keyOf(const std::string &key)
-    {
+Field readMetadata(JSONReader &reader, std::optional<BookMetadata> &metadata)
+{
+    if (reader.peek() == JSONReader::Kind::null) {
+        reader.skipValue();
+        metadata.reset();
+        return Field::good;
+    }
+    metadata = BookJSON::readBook(reader);
+    return metadata ? Field::good : Field::bad;
+}
+
+// One record, straight from the text: an object with an ISBN-13 and a date,
+// and when present a book or null, and a source or null.
+std::optional<LookupCacheEntry> readEntry(JSONReader &reader)
+{
+    if (!reader.enterObject())
+        return std::nullopt;
+    LookupCacheEntry entry;
+    Field isbn = Field::absent;
+    Field fetchedAt = Field::absent;
+    Field metadata = Field::absent;
+    Field source = Field::absent;
+    QByteArrayView key;
+    while (reader.nextKey(key)) {
         if (key == "isbn13")
-            return Key::isbn13;
-        if (key == "metadata")
-            return Key::metadata;
-        if (key == "fetchedAt")
-            return Key::fetchedAt;
-        if (key == "source")
-            return Key::source;
-        return Key::other;
+            isbn = reader.readString(entry.isbn13) ? Field::good : skipped(reader);
+        else if (key == "fetchedAt")
+            fetchedAt = readFetchedAt(reader, entry.fetchedAt);
+        else if (key == "metadata")
+            metadata = readMetadata(reader, entry.metadata);
+        else if (key == "source")
+            source = readSource(reader, entry.source);
+        else
+            reader.skipValue();
     }
+    if (reader.failed() || isbn != Field::good || fetchedAt != Field::good || metadata == Field::bad
+        || source == Field::bad)
+        return std::nullopt;
+    return entry;
+}
 
-    bool number(double n)
-    {
-        m_number = n;
-        return value(Value::number);
-    }
-
-    // A value that opens no container, outside the metadata's tree.
-    bool value(Value kind)
-    {
-        if (m_skipping > 0)
-            return true;
-        if (m_depth != 2)
-            return false; // the file is no array, or a record no object
-        switch (m_key) {
-        case Key::isbn13:
-            m_isbn = kind == Value::text ? Field::good : Field::bad;
-            m_entry.isbn13 = m_text;
-            break;
-        case Key::fetchedAt:
-            m_fetchedAt = kind == Value::number ? Field::good : Field::bad;
-            m_entry.fetchedAt = dateFromSeconds(m_number);
-            break;
-        case Key::source:
-            m_source = kind == Value::text || kind == Value::null ? Field::good : Field::bad;
-            m_entry.source = kind == Value::text ? std::optional(m_text) : std::nullopt;
-            break;
-        case Key::metadata:
-            m_metadata = kind == Value::null ? Field::good : Field::bad;
-            m_entry.metadata.reset();
-            break;
-        case Key::other:
-            break;
-        }
-        return true;
-    }
-
-    bool start(bool object, std::size_t size)
-    {
-        if (m_subtree) {
-            ++m_skipping;
-            return object ? m_subtree->start_object(size) : m_subtree->start_array(size);
-        }
-        if (m_skipping > 0 || (m_depth == 2 && m_key != Key::metadata)) {
-            ++m_skipping;
-            return true;
-        }
-        // The file's array, a record in it, or a record's metadata.
-        if (m_depth == 0 ? object : m_depth == 1 ? !object : false)
-            return false;
-        if (m_depth == 2) {
-            m_tree = json();
-            m_subtree.emplace(m_tree, false);
-            ++m_skipping;
-            return object ? m_subtree->start_object(size) : m_subtree->start_array(size);
-        }
-        if (m_depth == 1)
-            beginRecord();
-        ++m_depth;
-        return true;
-    }
-
-    bool end(bool object)
-    {
-        if (m_skipping > 0) {
-            if (m_subtree && !(object ? m_subtree->end_object() : m_subtree->end_array()))
-                return false;
-            if (--m_skipping == 0 && m_subtree)
-                endMetadata();
-            return true;
-        }
-        if (--m_depth == 1)
-            return endRecord();
-        return true;
-    }
-
-    void endMetadata()
-    {
-        m_subtree.reset();
-        m_entry.metadata = BookJSON::bookFromJSON(m_tree);
-        m_metadata = m_entry.metadata ? Field::good : Field::bad;
-        m_tree = json();
-    }
-
-    void beginRecord()
-    {
-        m_entry = LookupCacheEntry();
-        m_isbn = m_fetchedAt = m_metadata = m_source = Field::absent;
-        m_key = Key::other;
-    }
-
-    bool endRecord()
-    {
-        const bool good = m_isbn == Field::good && m_fetchedAt == Field::good
-            && m_metadata != Field::bad && m_source != Field::bad;
-        if (good)
-            map.insert(m_entry.isbn13, std::move(m_entry));
-        return good;
-    }
-
-    int m_depth = 0; // 1 within the file's array, 2 within a record
-    int m_skipping = 0; // containers open within a value being skipped or built
-    std::optional<nlohmann::detail::json_sax_dom_parser<json>> m_subtree;
-    json m_tree;
-
-    Key m_key = Key::other;
-    QString m_text;
-    double m_number = 0;
-    LookupCacheEntry m_entry;
-    Field m_isbn = Field::absent;
-    Field m_fetchedAt = Field::absent;
-    Field m_metadata = Field::absent;
-    Field m_source = Field::absent;
-};
+// Texts that repeat from entry to entry are held once: a book's ISBN is
+// most often the entry's own, and the sources are few.
+void shareRepeats(LookupCacheEntry &entry, QString &lastSource)
+{
+    if (entry.metadata && entry.metadata->isbn == entry.isbn13)
+        entry.metadata->isbn = entry.isbn13;
+    if (entry.source && *entry.source == lastSource)
+        entry.source = lastSource;
+    else if (entry.source)
+        lastSource = *entry.source;
+}
 
 } // namespace
 
@@ -295,8 +194,26 @@ QByteArray LookupCache::encoded() const
 
 std::optional<QHash<QString, LookupCacheEntry>> LookupCache::decoded(const QByteArray &bytes)
 {
-    CacheReader reader;
-    if (!json::sax_parse(bytes.begin(), bytes.end(), &reader))
+    // Record by record from the text, without a tree of the file or of a
+    // record. Any record that is not as it must be makes the whole file
+    // undecodable.
+    JSONReader reader(bytes);
+    if (!reader.enterArray())
         return std::nullopt;
-    return std::move(reader.map);
+    QHash<QString, LookupCacheEntry> map;
+    // Room for about as many entries as the file names ISBN-13s, so the
+    // table is not rebuilt as it grows: a bound the file's size sets.
+    map.reserve(QByteArrayView(bytes).count("\"isbn13\""));
+    QString lastSource;
+    while (reader.nextElement()) {
+        std::optional<LookupCacheEntry> entry = readEntry(reader);
+        if (!entry)
+            return std::nullopt;
+        shareRepeats(*entry, lastSource);
+        QString isbn13 = entry->isbn13;
+        map.emplace(std::move(isbn13), std::move(*entry)); // a later record replaces
+    }
+    if (!reader.finished())
+        return std::nullopt;
+    return map;
 }

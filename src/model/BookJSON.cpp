@@ -1,4 +1,5 @@
 #include "BookMetadata.h"
+#include "JSONReader.h"
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -22,76 +23,6 @@ void putOptional(ordered_json &object, const char *key, const std::optional<QStr
 {
     if (value)
         object[key] = utf8(*value);
-}
-
-// The outcome of reading one key: absent, a value, or a type error.
-enum class Read { absent, value, wrongType };
-
-Read readText(const json &object, const char *key, QString &out, bool required)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || (!required && it->is_null()))
-        return required ? Read::wrongType : Read::absent;
-    if (!it->is_string())
-        return Read::wrongType;
-    out = fromUTF8(it->get_ref<const std::string &>());
-    return Read::value;
-}
-
-bool readOptionalText(const json &object, const char *key, std::optional<QString> &out)
-{
-    QString value;
-    switch (readText(object, key, value, false)) {
-    case Read::absent:
-        return true;
-    case Read::value:
-        out = value;
-        return true;
-    case Read::wrongType:
-        break;
-    }
-    return false;
-}
-
-bool readYear(const json &object, std::optional<std::int64_t> &out)
-{
-    const auto it = object.find("publicationYear");
-    if (it == object.end() || it->is_null())
-        return true;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value > std::uint64_t(INT64_MAX))
-            return false;
-        out = std::int64_t(value);
-        return true;
-    }
-    if (!it->is_number_integer())
-        return false;
-    out = it->get<std::int64_t>();
-    return true;
-}
-
-template<typename T, typename ReadOne>
-bool readArray(const json &object, const char *key, QList<T> &out, ReadOne readOne)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array())
-        return false;
-    out.reserve(qsizetype(it->size()));
-    for (const json &element : *it) {
-        std::optional<T> value = readOne(element);
-        if (!value)
-            return false;
-        out.append(std::move(*value));
-    }
-    return true;
-}
-
-std::optional<QString> textFromJSON(const json &element)
-{
-    if (!element.is_string())
-        return std::nullopt;
-    return fromUTF8(element.get_ref<const std::string &>());
 }
 
 void appendOptional(const char *key, const std::optional<QString> &value, QByteArray &out)
@@ -230,33 +161,12 @@ ordered_json toJSON(const BookMetadata &book)
     return object;
 }
 
-std::optional<AuthorName> authorFromJSON(const json &json)
-{
-    AuthorName author;
-    if (!json.is_object() || readText(json, "givenName", author.givenName, true) != Read::value
-        || readText(json, "familyName", author.familyName, true) != Read::value)
-        return std::nullopt;
-    return author;
-}
-
 std::optional<BookMetadata> bookFromJSON(const json &json)
 {
-    if (!json.is_object())
-        return std::nullopt;
-    BookMetadata book;
-    const bool ok = readText(json, "title", book.title, true) == Read::value
-        && readOptionalText(json, "subtitle", book.subtitle)
-        && readArray(json, "authors", book.authors, authorFromJSON)
-        && readOptionalText(json, "publisher", book.publisher)
-        && readOptionalText(json, "place", book.place) && readYear(json, book.publicationYear)
-        && readOptionalText(json, "numberOfPages", book.numberOfPages)
-        && readText(json, "isbn", book.isbn, true) == Read::value
-        && readOptionalText(json, "url", book.url)
-        && readArray(json, "tags", book.tags, textFromJSON)
-        && readOptionalText(json, "note", book.note);
-    if (!ok)
-        return std::nullopt;
-    return book;
+    // The tree's text read by the one set of rules that reads the files.
+    const std::string text = json.dump();
+    JSONReader reader(QByteArrayView(text.data(), qsizetype(text.size())));
+    return readBook(reader);
 }
 
 } // namespace BookJSON

@@ -11,6 +11,8 @@
 #include <optional>
 #include <variant>
 
+class JSONReader;
+
 // One author split into given and family names.
 struct AuthorName
 {
@@ -53,8 +55,10 @@ namespace BookJSON {
 nlohmann::ordered_json toJSON(const AuthorName &author);
 nlohmann::ordered_json toJSON(const BookMetadata &book);
 // Absent when a required key is missing or a value has the wrong type.
-std::optional<AuthorName> authorFromJSON(const nlohmann::json &json);
 std::optional<BookMetadata> bookFromJSON(const nlohmann::json &json);
+// The same, read straight from the text of the reader's next value, which
+// is consumed whatever it holds; also absent after a syntax error.
+std::optional<BookMetadata> readBook(JSONReader &json);
 
 // The compact text of toJSON(book).dump(), written without building the
 // tree; appendString writes one JSON string the way dump() does.

@@ -119,6 +119,11 @@ void LookupCacheTest::readingIsLenient()
     const LookupCache cache(m_path);
     const LookupCacheEntry expected {QStringLiteral("9780306406157"), {}, reference.addSecs(5), {}};
     QCOMPARE(cache.entries.value(expected.isbn13), expected);
+
+    // A key given twice: the later value counts, even where the earlier was bad.
+    StateFile::writeAtomically(m_path, R"([{"isbn13":"9780306406157","fetchedAt":"x",
+        "source":5,"fetchedAt":5,"source":"ndl","isbn13":"9780306406157"}])");
+    QCOMPARE(LookupCache(m_path).entries.value(expected.isbn13).source, QStringLiteral("ndl"));
 }
 
 void LookupCacheTest::undecodableFileIsDisregarded_data()
@@ -130,6 +135,13 @@ void LookupCacheTest::undecodableFileIsDisregarded_data()
     QTest::newRow("record without isbn13") << QByteArray("[" + good + R"(,{"fetchedAt":1}])");
     QTest::newRow("fetchedAt as text") << QByteArray(R"([{"isbn13":"9","fetchedAt":"1"}])");
     QTest::newRow("source as number") << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"source":5}])");
+    QTest::newRow("source as list")
+        << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"source":["ndl"]}])");
+    QTest::newRow("fetchedAt as object") << QByteArray(R"([{"isbn13":"9","fetchedAt":{"s":1}}])");
+    QTest::newRow("a good isbn13 replaced by a list")
+        << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"isbn13":["9"]}])");
+    QTest::newRow("null metadata replaced by a bad one")
+        << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"metadata":null,"metadata":{"isbn":"9"}}])");
     QTest::newRow("metadata without title")
         << QByteArray(R"([{"isbn13":"9","fetchedAt":1,"metadata":{"isbn":"9"}}])");
     QTest::newRow("object, not array") << good;

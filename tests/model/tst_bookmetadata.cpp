@@ -1,4 +1,5 @@
 #include "model/BookMetadata.h"
+#include "model/JSONReader.h"
 
 #include <QSet>
 #include <QTest>
@@ -163,12 +164,20 @@ private Q_SLOTS:
             << with(R"("publicationYear":18446744073709551615)") << false;
         QTest::newRow("number pages") << with(R"("numberOfPages":398)") << false;
         QTest::newRow("array") << QByteArray("[]") << false;
+        QTest::newRow("bad key given again good") << with(R"("title":5,"title":"T")") << true;
+        QTest::newRow("good key given again bad") << with(R"("note":"n","note":5)") << false;
+        QTest::newRow("bad authors given again empty")
+            << with(R"("authors":[5],"authors":[])") << true;
     }
     void strictReading()
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, readable);
         QCOMPARE(read(text.constData()).has_value(), readable);
+        // Straight from the text, as the lookup cache reads it.
+        JSONReader reader(text);
+        QCOMPARE(BookJSON::readBook(reader).has_value(), readable);
+        QVERIFY(reader.finished());
     }
 
     void nullOptionalReadsAsAbsent()
