@@ -59,7 +59,7 @@ public:
     QStringView view() const { return m_view; }
 
 private:
-    std::array<char16_t, 64> m_units {};
+    std::array<char16_t, 64> m_units; // only the units written are seen
     QString m_text;
     QStringView m_view;
 };
@@ -257,7 +257,13 @@ private:
         QByteArrayView qualified;
         if (!name(qualified))
             return false;
-        std::array<QByteArrayView, 16> names;
+        // Left uninitialised: zeroing it took much of the time of a tag.
+        struct Name
+        {
+            const Byte *bytes;
+            qsizetype size;
+        };
+        std::array<Name, 16> names;
         std::size_t count = 0;
         QByteArrayView r;
         QByteArrayView t;
@@ -282,10 +288,10 @@ private:
                 || !attributeValue(value, plain))
                 return false;
             for (std::size_t k = 0; k < count; ++k) {
-                if (names[k] == attribute)
+                if (QByteArrayView(names[k].bytes, names[k].size) == attribute)
                     return false;
             }
-            names[count++] = attribute;
+            names[count++] = {reinterpret_cast<const Byte *>(attribute.data()), attribute.size()};
             // Values the parser would normalise are left to it.
             if (attribute.size() == 1 && (attribute[0] == 'r' || attribute[0] == 't')) {
                 if (!plain)
