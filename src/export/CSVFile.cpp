@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <string>
+
 namespace CSVFile {
 namespace {
 
@@ -107,9 +109,10 @@ bool scanRows(QByteArrayView bytes, char separator, OnRow onRow)
 
 // The ISBN key of a field, read from its bytes: only ASCII digits and X
 // (either case) count, so quotes and every other byte drop out.
-QByteArray isbnKey(QByteArrayView bytes, Span span)
+// The field's ISBN key into `key`, whose room is kept from row to row.
+void isbnKey(QByteArrayView bytes, Span span, std::string &key)
 {
-    QByteArray key;
+    key.clear();
     for (qsizetype i = span.begin; i < span.end; ++i) {
         const char c = bytes[i];
         if ((c >= '0' && c <= '9') || c == 'X')
@@ -117,7 +120,6 @@ QByteArray isbnKey(QByteArrayView bytes, Span span)
         else if (c == 'x')
             key += 'X';
     }
-    return key;
 }
 
 char separatorOfFirstLine(QByteArrayView bytes)
@@ -173,7 +175,7 @@ struct Layout
     char separator = ',';
     qsizetype width = 11;
     QList<qsizetype> columns; // per export column, -1 when the file lacks it
-    QSet<QByteArray> knownKeys;
+    QSet<QByteArray> knownKeys; // of the keys asked about, those the file holds
     bool writeHeader = false;
 };
 
@@ -205,9 +207,11 @@ bool readHeader(QByteArrayView text, const std::vector<Span> &fields, Layout &la
 enum class Damage { none, noColumns, openQuote };
 
 // The layout of a file's text (after any byte order mark), in one pass that
-// reads the header row and then only the ISBN column of the other rows.
-std::variant<Layout, Damage> fileLayout(QByteArrayView text)
+// reads the header row and then only the ISBN column of the other rows,
+// looking for the keys asked about: nothing is kept of the other rows.
+std::variant<Layout, Damage> fileLayout(QByteArrayView text, const QSet<QByteArray> &asked)
 {
+    std::string key;
     Layout layout;
     layout.separator = separatorOfFirstLine(text);
     bool atHeader = true;
@@ -219,7 +223,10 @@ std::variant<Layout, Damage> fileLayout(QByteArrayView text)
             hasColumns = readHeader(text, fields, layout);
             isbnColumn = hasColumns ? layout.columns[7] : -1;
         } else if (isbnColumn >= 0 && qsizetype(fields.size()) > isbnColumn) {
-            layout.knownKeys.insert(isbnKey(text, fields[size_t(isbnColumn)]));
+            isbnKey(text, fields[size_t(isbnColumn)], key);
+            const auto size = qsizetype(key.size());
+            if (asked.contains(QByteArray::fromRawData(key.data(), size)))
+                layout.knownKeys.insert(QByteArray(key.data(), size));
         }
     });
     if (!hasColumns)
@@ -320,15 +327,18 @@ QByteArray exportBooks(const QList<BookMetadata> &books)
     return byteOrderMark + (lines.join(crlf) + crlf).toUtf8();
 }
 
-std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, const QByteArray &file)
+std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, QByteArray file)
 {
     // Any malformed sequence means the file is no text we may edit.
     if (!isStrictUTF8(file))
         return Failure::notText();
     const bool hadByteOrderMark = file.startsWith(byteOrderMark);
     const QByteArrayView text = QByteArrayView(file).sliced(hadByteOrderMark ? 3 : 0);
+    QSet<QByteArray> asked;
+    for (const BookMetadata &book : books)
+        asked.insert(isbnKey(book.isbn).toLatin1());
     std::variant<Layout, Damage> found =
-        holdsOnlyWhitespace(text) ? emptyFileLayout() : fileLayout(text);
+        holdsOnlyWhitespace(text) ? emptyFileLayout() : fileLayout(text, asked);
     if (const Damage *damage = std::get_if<Damage>(&found))
         return *damage == Damage::openQuote ? Failure::cutOff() : Failure::noColumns();
     const Layout &layout = std::get<Layout>(found);
@@ -347,7 +357,7 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, con
         ++result.added;
     }
     if (result.added == 0) {
-        result.data = file;
+        result.data = std::move(file);
         return result;
     }
 
@@ -357,9 +367,11 @@ std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, con
     if (text.isEmpty() && !hadByteOrderMark)
         tail += byteOrderMark;
     tail += (lines.join(newline) + newline).toUtf8();
-    // The existing bytes once, then the new rows after them.
-    result.data.reserve(file.size() + tail.size());
-    result.data.append(file).append(tail);
+    // The new rows after the existing bytes. Room is made first: reserve()
+    // grows a buffer no one else holds in place, where append() would copy.
+    result.data = std::move(file);
+    result.data.reserve(result.data.size() + tail.size());
+    result.data.append(tail);
     return result;
 }
 

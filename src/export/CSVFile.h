@@ -43,9 +43,9 @@ using Rows = QList<QStringList>;
 QByteArray exportBooks(const QList<BookMetadata> &books);
 
 // The file with the books whose ISBN key it lacks added at its end, or why
-// that cannot be done.
-std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books,
-                                           const QByteArray &file);
+// that cannot be done. A file handed over whole (moved in) grows where it
+// is, without a copy.
+std::variant<AppendResult, Failure> append(const QList<BookMetadata> &books, QByteArray file);
 
 // One field as written: formula guard (when asked), then quoting.
 QString escape(const QString &field, QChar separator, bool guardFormula);

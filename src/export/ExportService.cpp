@@ -160,14 +160,14 @@ Outcome add(const QList<BookMetadata> &books, const QString &path)
 std::variant<AppendResult, Failure> appendBooks(const QList<BookMetadata> &books,
                                                 const QString &path)
 {
-    const std::variant<QByteArray, Failure> file = ExportFile::read(path);
+    std::variant<QByteArray, Failure> file = ExportFile::read(path);
     if (const auto *failure = std::get_if<Failure>(&file))
         return *failure;
-    const QByteArray &bytes = std::get<QByteArray>(file);
+    QByteArray &bytes = std::get<QByteArray>(file);
     // The chosen file's extension decides, not the format the user picked.
     std::variant<AppendResult, Failure> result =
         QFileInfo(path).suffix().toLower() == QLatin1String("csv")
-        ? described(CSVFile::append(books, bytes))
+        ? described(CSVFile::append(books, std::move(bytes)))
         : described(XLSX::append(books, bytes));
     const auto *appended = std::get_if<AppendResult>(&result);
     if (appended && appended->added > 0) {

@@ -21,7 +21,15 @@ bool isStrictUTF8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time.
+        // Runs of ASCII thirty-two bytes at a time, then eight.
+        if (n - i >= 32) {
+            quint64 words[4];
+            std::memcpy(words, p + i, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (n - i >= 8) {
             quint64 word;
             std::memcpy(&word, p + i, 8);
