@@ -35,44 +35,21 @@ QDateTime dateFromSeconds(double seconds)
     return referenceDate().addMSecs(std::llround(seconds * 1000.0));
 }
 
-// What the last occurrence of a record's key held: a later one replaces an
-// earlier one, as when the record is read into a tree first.
-enum class Field { absent, good, bad };
-
-Field skipped(JSONReader &reader)
-{
-    reader.skipValue();
-    return Field::bad;
-}
+using Field = JSONReader::Field;
 
 Field readFetchedAt(JSONReader &reader, QDateTime &fetchedAt)
 {
     JSONReader::Number seconds;
     if (!reader.readNumber(seconds))
-        return skipped(reader);
+        return reader.skipBad();
     fetchedAt = dateFromSeconds(seconds.toDouble());
     return Field::good;
 }
 
 // Null stands for none.
-Field readSource(JSONReader &reader, std::optional<QString> &source)
-{
-    if (reader.peek() == JSONReader::Kind::null) {
-        reader.skipValue();
-        source.reset();
-        return Field::good;
-    }
-    QString text;
-    if (!reader.readString(text))
-        return skipped(reader);
-    source = std::move(text);
-    return Field::good;
-}
-
 Field readMetadata(JSONReader &reader, std::optional<BookMetadata> &metadata)
 {
-    if (reader.peek() == JSONReader::Kind::null) {
-        reader.skipValue();
+    if (reader.readNull()) {
         metadata.reset();
         return Field::good;
     }
@@ -94,13 +71,13 @@ std::optional<LookupCacheEntry> readEntry(JSONReader &reader)
     QByteArrayView key;
     while (reader.nextKey(key)) {
         if (key == "isbn13")
-            isbn = reader.readString(entry.isbn13) ? Field::good : skipped(reader);
+            isbn = reader.readString(entry.isbn13) ? Field::good : reader.skipBad();
         else if (key == "fetchedAt")
             fetchedAt = readFetchedAt(reader, entry.fetchedAt);
         else if (key == "metadata")
             metadata = readMetadata(reader, entry.metadata);
         else if (key == "source")
-            source = readSource(reader, entry.source);
+            source = reader.readOptionalString(entry.source) ? Field::good : reader.skipBad();
         else
             reader.skipValue();
     }

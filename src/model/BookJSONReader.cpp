@@ -10,49 +10,29 @@
 namespace BookJSON {
 namespace {
 
-using Kind = JSONReader::Kind;
-
-// What the last occurrence of a key held.
-enum class Field { absent, good, bad };
-
-// A value that is not of the wanted kind is read over and makes the key bad.
-Field skipped(JSONReader &json)
-{
-    json.skipValue();
-    return Field::bad;
-}
+using Field = JSONReader::Field;
 
 Field readText(JSONReader &json, QString &text)
 {
-    return json.readString(text) ? Field::good : skipped(json);
+    return json.readString(text) ? Field::good : json.skipBad();
 }
 
 // Null stands for a missing text.
 Field readOptionalText(JSONReader &json, std::optional<QString> &text)
 {
-    if (json.peek() == Kind::null) {
-        json.skipValue();
-        text.reset();
-        return Field::good;
-    }
-    QString value;
-    if (!json.readString(value))
-        return skipped(json);
-    text = std::move(value);
-    return Field::good;
+    return json.readOptionalString(text) ? Field::good : json.skipBad();
 }
 
 // An integer within 64 signed bits, or null for none.
 Field readYear(JSONReader &json, std::optional<std::int64_t> &year)
 {
-    JSONReader::Number number;
-    if (json.peek() == Kind::null) {
-        json.skipValue();
+    if (json.readNull()) {
         year.reset();
         return Field::good;
     }
+    JSONReader::Number number;
     if (!json.readNumber(number))
-        return skipped(json);
+        return json.skipBad();
     switch (number.type) {
     case JSONReader::Number::Type::unsignedInteger:
         if (number.unsignedValue > std::uint64_t(INT64_MAX))
@@ -74,7 +54,7 @@ Field readArray(JSONReader &json, QList<T> &values, ReadOne readOne)
 {
     values.clear();
     if (!json.enterArray())
-        return skipped(json);
+        return json.skipBad();
     Field field = Field::good;
     while (json.nextElement()) {
         T value;
@@ -165,7 +145,7 @@ Field readField(JSONReader &json, Key key, BookMetadata &book)
     case Key::note:
         return readOptionalText(json, book.note);
     }
-    return skipped(json);
+    return json.skipBad();
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "UTF8Sequence.h"
 
 #include <charconv>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 
@@ -132,18 +132,9 @@ JSONReader::Kind JSONReader::peek()
     return Kind::invalid;
 }
 
-bool JSONReader::enterObject()
+bool JSONReader::enter(Kind container)
 {
-    if (peek() != Kind::object)
-        return false;
-    ++m_pos;
-    m_first = true;
-    return true;
-}
-
-bool JSONReader::enterArray()
-{
-    if (peek() != Kind::array)
+    if (peek() != container)
         return false;
     ++m_pos;
     m_first = true;
@@ -193,6 +184,33 @@ bool JSONReader::readString(QString &text)
 bool JSONReader::readNumber(Number &number)
 {
     return peek() == Kind::number && scanNumber(&number);
+}
+
+bool JSONReader::readNull()
+{
+    if (peek() != Kind::null)
+        return false;
+    skipValue();
+    return true;
+}
+
+bool JSONReader::readOptionalString(std::optional<QString> &text)
+{
+    if (readNull()) {
+        text.reset();
+        return true;
+    }
+    QString value;
+    if (!readString(value))
+        return false;
+    text = std::move(value);
+    return true;
+}
+
+JSONReader::Field JSONReader::skipBad()
+{
+    skipValue();
+    return Field::bad;
 }
 
 void JSONReader::skipValue()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Reads one JSON text held in memory value by value, without building a
@@ -43,26 +44,36 @@ public:
 
     // Enter the object or array that comes next; false (nothing consumed)
     // when the next value is of another kind.
-    bool enterObject();
-    bool enterArray();
+    bool enterObject() { return enter(Kind::object); }
+    bool enterArray() { return enter(Kind::array); }
     // Moves to the next member of the object entered last and gives its key
     // (valid until the next call); false at the object's end.
     bool nextKey(QByteArrayView &key);
     // Moves to the next element of the array entered last; false at its end.
     bool nextElement();
 
+    // What the last occurrence of an object's key held: a later occurrence
+    // replaces an earlier one, as when the object is read into a tree.
+    enum class Field { absent, good, bad };
+
     // The next value when it is of that kind; false (nothing consumed) when
     // it is of another.
     bool readString(QString &text);
     bool readNumber(Number &number);
+    bool readNull();
+    // A string, or null for none.
+    bool readOptionalString(std::optional<QString> &text);
     // Reads over the next value, whatever its kind, checking its syntax.
     void skipValue();
+    // Reads over a value of a kind its key cannot hold: the key is bad.
+    Field skipBad();
 
     // No syntax error was met and only whitespace follows the values read.
     bool finished();
     bool failed() const { return m_failed; }
 
 private:
+    bool enter(Kind container);
     bool fail();
     void skipWhitespace();
     bool expect(char c);
