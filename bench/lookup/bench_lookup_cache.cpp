@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 // Loading and rewriting a cache file of 100,000 entries, three in four with
@@ -42,10 +43,18 @@ struct CacheFile
     }
 };
 
-// The load alone: the cache read is let go outside the clock.
+// The load alone: the cache read is let go outside the clock. The first
+// load of the process, on memory the process has yet to fault in (as at
+// the application's start), is also given apart.
 void loadCache(benchmark::State &state)
 {
     const CacheFile file(int(state.range(0)));
+    QElapsedTimer first;
+    first.start();
+    auto loaded = std::make_unique<LookupCache>(file.path);
+    state.counters["firstLoad_s"] = double(first.nsecsElapsed()) / 1e9;
+    benchmark::DoNotOptimize(loaded->entries.size());
+    loaded.reset();
     for (auto _ : state) {
         auto cache = std::make_unique<LookupCache>(file.path);
         benchmark::DoNotOptimize(cache->entries.size());
