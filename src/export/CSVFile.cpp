@@ -107,9 +107,9 @@ bool scanRows(QByteArrayView bytes, char separator, OnRow onRow)
     return inQuotes;
 }
 
-// The ISBN key of a field, read from its bytes: only ASCII digits and X
-// (either case) count, so quotes and every other byte drop out.
-// The field's ISBN key into `key`, whose room is kept from row to row.
+// The ISBN key of a field, read from its bytes into `key` (whose room is
+// kept from row to row): only ASCII digits and X (either case) count, so
+// quotes and every other byte drop out.
 void isbnKey(QByteArrayView bytes, Span span, std::string &key)
 {
     key.clear();
