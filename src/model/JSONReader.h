@@ -11,9 +11,9 @@
 // tree, and takes exactly the texts nlohmann-json's parser takes: RFC 8259
 // with strict UTF-8 in strings and no number beyond the largest double, a
 // leading byte order mark allowed, a NUL byte after the values read as the
-// end of the text. Any
-// syntax error stops the reader for good: every call after it fails, and
-// failed() tells it apart from a value of the wrong kind.
+// end of the text. Any syntax error stops the reader for good: every call
+// after it fails, and failed() tells it apart from a value of the wrong
+// kind.
 //
 // A container is read by entering it, then calling nextKey() or
 // nextElement() until it returns false, reading (or skipping) exactly one
