@@ -215,11 +215,15 @@ BarcodeReader::Scan FrameReader::read(const LumaView &luma)
     if (!anyBook(trusted) && !anyBook(unconfirmed))
         m_stages->readMedium(frame, unconfirmed);
     // A code that is not a book's only shows a notice, and that at most every
-    // 1.5 s: its pass runs on every other frame, which saves a quarter of the
-    // time of a frame without a book.
-    m_otherPassDue = !m_otherPassDue;
-    if (m_otherPassDue)
+    // 1.5 s: while none is in sight its pass runs on every other frame, which
+    // saves a quarter of the time of a frame without a book.
+    if (m_otherPassDue) {
+        const size_t before = trusted.size();
         m_stages->readOthers(small, factor, trusted, unconfirmed);
+        m_otherPassDue = trusted.size() > before;
+    } else {
+        m_otherPassDue = true;
+    }
 
     const QStringList confirmed =
         m_secondOpinion.confirm(payloadsOf(trusted), payloadsOf(unconfirmed));

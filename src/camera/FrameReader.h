@@ -30,8 +30,8 @@ private:
 //    so far covers is cut out upright, enlarged and evened out, then read by
 //    ZXing or else ZBar;
 // 3. while still none is found, ZBar on an evened-out 960x540 copy;
-// 4. on every other frame, ZXing for the other symbologies on the 640x360
-//    copy.
+// 4. ZXing for the other symbologies on the 640x360 copy, on every other
+//    frame while it finds none.
 // Codes come in reading order, left to right. One reader per thread; it
 // remembers the previous frame only for the second-opinion rule.
 class FrameReader
@@ -49,5 +49,5 @@ private:
     struct Stages;
     std::unique_ptr<Stages> m_stages;
     SecondOpinion m_secondOpinion;
-    bool m_otherPassDue = false;
+    bool m_otherPassDue = true;
 };

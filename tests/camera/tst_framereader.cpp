@@ -44,6 +44,7 @@ private slots:
     void everyCodeInTheFrame_data();
     void everyCodeInTheFrame();
     void bookBesidePriceCode();
+    void otherCodeWhileInSight();
     void secondOpinion();
     void realPhotos_data();
     void realPhotos();
@@ -212,6 +213,22 @@ void FrameReaderTest::bookBesidePriceCode()
     found += reader.read(frame).isbns;
     found.removeDuplicates();
     QCOMPARE(found, QStringList {"9784872348880"});
+}
+
+// Codes that are not a book's may be looked for on every other frame while
+// none is in sight, but once one is seen, on every frame.
+void FrameReaderTest::otherCodeWhileInSight()
+{
+    const QVideoFrame empty =
+        FrameFixtures::videoFrame(FrameFixtures::letterboxed({}, QSize(640, 480)), F::Format_Y8);
+    const QVideoFrame code = FrameFixtures::videoFrame(
+        FrameFixtures::letterboxed({FrameFixtures::qrCode("hello")}, QSize(640, 480)),
+        F::Format_Y8);
+    FrameReader reader;
+    QVERIFY(reader.read(empty).isEmpty());
+    reader.read(code);
+    for (int frame = 0; frame < 3; ++frame)
+        QCOMPARE(reader.read(code).others, QStringList {"hello"});
 }
 
 void FrameReaderTest::secondOpinion()
