@@ -27,8 +27,9 @@ private:
 //    frame read again, so that a second book or a shop's sticker beside the
 //    book is read as well;
 // 2. OpenCV's locator on a 640x360 copy; each bar region that no code read
-//    so far covers is cut out upright, enlarged and evened out, then read by
-//    ZXing or else ZBar;
+//    so far covers is cut out upright, enlarged, smoothed along the bars and
+//    evened out, then read by ZXing or else ZBar, and sharpened for both when
+//    neither reads it;
 // 3. while still none is found, ZBar on an evened-out 960x540 copy;
 // 4. ZXing for the other symbologies on the 640x360 copy, on every other
 //    frame while it finds none.

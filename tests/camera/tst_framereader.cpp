@@ -15,11 +15,10 @@ namespace {
 const QMap<QString, QStringList> &hardPhotos()
 {
     static const QMap<QString, QStringList> photos {
-        {"640x480", {"zxing-cpp/ean13-2/26.png"}},
         {"1280x720", {"zxing-cpp/ean13-1/34.png"}},
         {"1920x1080",
          {"zxing-cpp/ean13-2/01.png", "zxing-cpp/ean13-2/11.png", "zxing-cpp/ean13-2/24.png",
-          "zxing-cpp/ean13-2/25.png", "zxing-cpp/ean13-2/28.png"}},
+          "zxing-cpp/ean13-2/28.png"}},
         {"1280x720, each photo twice", {"zxing-cpp/ean13-1/34.png", "zxing-cpp/ean13-2/11.png"}},
     };
     return photos;
