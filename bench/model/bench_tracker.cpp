@@ -1,5 +1,7 @@
 #include "model/AchievementTracker.h"
 
+#include "SampleISBN.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -7,16 +9,6 @@
 namespace {
 
 constexpr int loggedBooks = 100'000;
-
-// The i-th of a series of distinct valid ISBN-13s.
-QString isbn(int i)
-{
-    const QString twelve = QStringLiteral("978%1").arg(i, 9, 10, QChar(u'0'));
-    int sum = 0;
-    for (int d = 0; d < 12; ++d)
-        sum += twelve[d].digitValue() * (d % 2 ? 3 : 1);
-    return twelve + QString::number((10 - sum % 10) % 10);
-}
 
 // A scan log of 100,000 books in a temporary folder.
 struct Log
@@ -29,7 +21,7 @@ struct Log
         AchievementTracker writer(path, {});
         QStringList isbns;
         for (int i = 0; i < loggedBooks; ++i)
-            isbns.append(isbn(i));
+            isbns.append(sampleISBN(i));
         writer.record(isbns);
     }
 };
@@ -56,7 +48,7 @@ void recordOneBook(benchmark::State &state)
     AchievementTracker tracker(log().path, {});
     int next = loggedBooks;
     for (auto _ : state)
-        tracker.record({isbn(next++)});
+        tracker.record({sampleISBN(next++)});
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(recordOneBook)->Unit(benchmark::kMillisecond);

@@ -12,18 +12,19 @@ constexpr size_t keptObjects = 8;
 class AnnouncementObject final : public QObject
 {
 public:
-    AnnouncementObject(QString text, int priority, QObject *parent)
+    AnnouncementObject(QString text, QObject *parent)
         : QObject(parent)
         , text(std::move(text))
-        , priority(priority)
     { }
 
     const QString text;
-    const int priority;
 };
 
-// What the screen reader sees of an announcement: an alert or a notification
-// named by the text, a childless child of the application.
+// What the screen reader sees of an announcement: a notification named by
+// the text, a childless child of the application. Important texts are
+// notifications too: Orca speaks a notification that starts showing, but an
+// alert only when it is a window that becomes active, and Qt 6.4 has no
+// announcement event that would carry the priority.
 class AnnouncementAccessible final : public QAccessibleObject
 {
 public:
@@ -31,11 +32,7 @@ public:
         : QAccessibleObject(object)
     { }
 
-    QAccessible::Role role() const override
-    {
-        return announcement()->priority >= Announcer::highPriority ? QAccessible::AlertMessage
-                                                                   : QAccessible::Notification;
-    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text kind) const override
     {
         return kind == QAccessible::Name ? announcement()->text : QString();
@@ -67,13 +64,14 @@ AccessibleAnnouncer::AccessibleAnnouncer(IsActive isActive, Deliver deliver)
     , m_deliver(std::move(deliver))
 { }
 
-void AccessibleAnnouncer::post(const QString &text, int priority)
+// The bridge has no way to carry the priority (see above).
+void AccessibleAnnouncer::post(const QString &text, int)
 {
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!app || !m_isActive())
         return;
     // A fresh object each time, so no screen reader answers from a cached name.
-    auto *object = new AnnouncementObject(text, priority, app);
+    auto *object = new AnnouncementObject(text, app);
     QAccessible::registerAccessibleInterface(new AnnouncementAccessible(object));
     QAccessibleEvent named(object, QAccessible::NameChanged);
     m_deliver(&named);

@@ -10,9 +10,8 @@
 class QAccessibleEvent;
 
 // Reaches the screen reader through Qt's accessibility bridge: each text
-// becomes a fresh hidden accessible object, an alert when important and a
-// notification otherwise, whose name is the text; the bridge is told that
-// its name changed and that it is showing. Does nothing without a GUI
+// becomes a fresh hidden notification object whose name is the text; the
+// bridge is told that its name changed and that it is showing. Does nothing without a GUI
 // application or while no assistive technology listens.
 class AccessibleAnnouncer final : public Announcer
 {

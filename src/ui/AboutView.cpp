@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "Style.h"
 #include "TextLabel.h"
+#include "TopLevelAccessible.h"
 #include "model/ScanSession.h"
 
 #include <QLabel>
@@ -23,6 +24,7 @@ AboutView::AboutView(ScanSession &session, Bundle bundle, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
 {
+    TopLevelAccessible::install(staticMetaObject);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);
     layout->setContentsMargins(32, 32, 32, 32);

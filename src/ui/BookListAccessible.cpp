@@ -3,6 +3,7 @@
 #include "BookListModel.h"
 #include "BookListView.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
@@ -121,11 +122,21 @@ BookListView *BookListAccessible::list() const
 
 int BookListAccessible::childCount() const
 {
-    return list()->bookModel()->rowCount();
+    const int rows = list()->bookModel()->rowCount();
+    return rows == 0 && list()->emptyText() ? 1 : rows;
+}
+
+// While there are no rows, the list's one child is the text that says so.
+QAccessibleInterface *BookListAccessible::emptyText() const
+{
+    QLabel *text = list()->bookModel()->rowCount() == 0 ? list()->emptyText() : nullptr;
+    return text ? QAccessible::queryAccessibleInterface(text) : nullptr;
 }
 
 QAccessibleInterface *BookListAccessible::child(int index) const
 {
+    if (QAccessibleInterface *text = emptyText())
+        return index == 0 ? text : nullptr;
     if (index < 0 || index >= childCount())
         return nullptr;
     if (m_rows.size() > 2 * childCount() + 16)
@@ -153,6 +164,8 @@ void BookListAccessible::forgetRemovedRows() const
 
 int BookListAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
+    if (QAccessibleInterface *text = emptyText())
+        return child == text ? 0 : -1;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         if (QAccessible::accessibleInterface(it.value()) == child)
             return list()->bookModel()->indexOf(it.key()).row();
@@ -162,6 +175,8 @@ int BookListAccessible::indexOfChild(const QAccessibleInterface *child) const
 
 QAccessibleInterface *BookListAccessible::childAt(int x, int y) const
 {
+    if (QAccessibleInterface *text = emptyText())
+        return text->rect().contains(x, y) ? text : nullptr;
     const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
     const QModelIndex index = list()->indexAt(local);
     return index.isValid() ? child(index.row()) : nullptr;

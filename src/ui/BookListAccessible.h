@@ -6,7 +6,8 @@ class BookListView;
 
 // What a screen reader sees of the book list: a list whose items are the
 // rows, each read as one element (its texts together) with the named action
-// "Edit", and the row's "Retry" button inside it when it has one.
+// "Edit", and the row's "Retry" button inside it when it has one; an empty
+// list offers the text that says so.
 class BookListAccessible : public QAccessibleWidget
 {
 public:
@@ -24,6 +25,7 @@ public:
 
 private:
     BookListView *list() const;
+    QAccessibleInterface *emptyText() const;
     // Rows of books that left the list are dropped now and then.
     void forgetRemovedRows() const;
     // The row interfaces made so far, by book, registered with Qt.

@@ -33,7 +33,7 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
     , m_motion(motion)
     , m_model(new BookListModel(session, this))
     , m_delegate(new BookRowDelegate(this))
-    , m_emptyText(new QLabel(tr("No books scanned yet"), viewport()))
+    , m_emptyText(new QLabel(tr("No books scanned yet"), this))
     , m_flashing(session.flashing())
     , m_bouncedCounts(session.flashCounts())
 {
@@ -50,6 +50,8 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
     setItemDelegate(m_delegate);
     setModel(m_model);
 
+    // A child of the list over its viewport rather than inside it, so that
+    // the list's accessible can offer it while there are no rows.
     m_emptyText->setTextFormat(Qt::PlainText);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -110,9 +112,9 @@ QMenu *BookListView::rowMenu(const QUuid &id, QWidget *parent)
     return menu;
 }
 
-bool BookListView::showsEmptyText() const
+QLabel *BookListView::emptyText() const
 {
-    return !m_emptyText->isHidden();
+    return m_emptyText->isHidden() ? nullptr : m_emptyText;
 }
 
 void BookListView::keyPressEvent(QKeyEvent *event)
@@ -147,7 +149,7 @@ void BookListView::contextMenuEvent(QContextMenuEvent *event)
 void BookListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
-    m_emptyText->setGeometry(viewport()->rect());
+    m_emptyText->setGeometry(viewport()->geometry());
 }
 
 // The duplicate reaction: the row is selected alone and brought to the

@@ -41,7 +41,8 @@ public:
     void removeFromRow(const QUuid &id);
     // Builds the context menu of a row; the caller owns it.
     QMenu *rowMenu(const QUuid &id, QWidget *parent);
-    bool showsEmptyText() const;
+    // The text shown over an empty list, while it shows.
+    QLabel *emptyText() const;
 
 public slots:
     // Removes every selected book; nothing when nothing is selected.

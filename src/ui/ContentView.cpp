@@ -77,6 +77,9 @@ void ContentView::setReviewing(bool reviewing)
     }
     if (m_review)
         m_review->show();
+    // The keyboard focus moves with the screen, so neither keys nor a screen
+    // reader stay on a control that is sliding away.
+    (reviewing ? m_review.data() : static_cast<QWidget *>(m_scanning))->setFocus();
     const bool fade = m_context.motion.reduceMotion();
     for (QWidget *screen : {static_cast<QWidget *>(m_scanning), m_review.data()}) {
         if (screen)

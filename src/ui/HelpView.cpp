@@ -2,6 +2,7 @@
 
 #include "Style.h"
 #include "TextLabel.h"
+#include "TopLevelAccessible.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@ HelpView::HelpView(QWidget *parent)
     : QScrollArea(parent)
     , m_column(new QWidget)
 {
+    TopLevelAccessible::install(staticMetaObject);
     setMinimumSize(420, 360);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

@@ -53,7 +53,7 @@ ReviewView::ReviewView(const WindowContext &context, QWidget *parent)
     // follow, after the list (connected first) has taken the change.
     connect(&context.session, &ScanSession::booksChanged, this, &ReviewView::refresh);
     refresh();
-    m_list->setFocus();
+    setFocusProxy(m_list);
 }
 
 const QList<ExportService::Format> &ReviewView::primaryFormats()

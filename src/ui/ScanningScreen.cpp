@@ -58,6 +58,7 @@ ScanningScreen::ScanningScreen(const WindowContext &context, BarcodeCamera &came
         });
     }
     setTabOrder(m_field, m_add);
+    setFocusProxy(m_field);
     setTabOrder(m_add, m_list);
     setTabOrder(m_list, m_next);
     updateFooter();
@@ -133,11 +134,13 @@ QWidget *ScanningScreen::makeListColumn(const WindowContext &context)
 }
 
 // Whatever was typed is handed over and the field emptied; a typed ISBN
-// never shows the flash.
+// never shows the flash. The field is emptied first: a book that crosses a
+// rank shows the new-rank card, which takes the focus and must keep it.
 void ScanningScreen::addManualISBN()
 {
-    m_handler.addManualISBN(m_field->text());
+    const QString typed = m_field->text();
     m_field->clearAndKeepFocus();
+    m_handler.addManualISBN(typed);
 }
 
 void ScanningScreen::updateFooter()

@@ -2,6 +2,7 @@
 
 #include "ContactEmailForm.h"
 #include "PayPalTipSection.h"
+#include "TopLevelAccessible.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@ SettingsView::SettingsView(ContactEmail &contact, const Tip &tip, QWidget *paren
     , m_form(new ContactEmailForm(contact, ContactEmailForm::Mode::edit, {}, this))
     , m_tip(new PayPalTipSection(tip.recipient, tip.paymentSite, this))
 {
+    TopLevelAccessible::install(staticMetaObject);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "ui/HelpView.h"
 #include "ui/SettingsView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -116,6 +117,13 @@ private slots:
         item(menu(window, QStringLiteral("&File")), QStringLiteral("&Settings…"))->trigger();
         QCOMPARE(app->showSettings(), settings);
         QCOMPARE(openCount<SettingsView>(), 1);
+
+        // A screen reader meets each as a window named by its title.
+        for (QWidget *view : std::initializer_list<QWidget *> {help, about, settings}) {
+            QAccessibleInterface *window = QAccessible::queryAccessibleInterface(view);
+            QCOMPARE(window->role(), QAccessible::Window);
+            QCOMPARE(window->text(QAccessible::Name), view->windowTitle());
+        }
 
         // Closed, it goes; asked again, a fresh one opens.
         help->close();

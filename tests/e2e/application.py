@@ -69,7 +69,7 @@ class Application:
 
     def windows(self):
         """The application's top-level windows that are showing, whatever
-        role each has (a plain top-level widget is a "filler")."""
+        role each has."""
         windows = [self.root.getChildAtIndex(i) for i in range(self.root.childCount)]
         return [w for w in windows if w is not None and a11y.has_state(w, pyatspi.STATE_SHOWING)]
 

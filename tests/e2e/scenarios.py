@@ -23,7 +23,6 @@ class Run:
         self.keys = keyboard
         self.apps = []
         self.notes = []
-        self.expected_failures = []
 
     def launch(self, contact=CONTACT):
         """A fresh application; with a contact address stored beforehand
@@ -37,18 +36,6 @@ class Run:
     def note(self, text):
         print(f"  note: {text}", flush=True)
         self.notes.append(text)
-
-    def expect_failure(self, why, check):
-        """Runs a check that is known to fail for a fault outside this test,
-        said in `why`; its failure is reported, not fatal. Whether it passed."""
-        try:
-            check()
-        except AssertionError as error:
-            print(f"  XFAIL: {why}: {error}", flush=True)
-            self.expected_failures.append(why)
-            return False
-        print(f"  XPASS: {why} (the mark can go)", flush=True)
-        return True
 
     def close(self):
         for app in self.apps:
@@ -140,15 +127,15 @@ def type_isbn(run, window, isbn):
 
 def dismiss_new_rank(run, window):
     """A book that crosses a rank (the first one in a fresh home does) shows
-    the "New rank!" card; its OK dismisses it as a user would before going
-    on."""
+    the "New rank!" card, which takes the keyboard; Return dismisses it as a
+    user would before going on."""
     import accessibility as a11y
     try:
-        card = a11y.find(window, a11y.WINDOW, "New rank!", 1.5)
+        a11y.find(window, a11y.WINDOW, "New rank!", 1.5)
     except a11y.CheckFailed:
         return
-    run.note("the \"New rank!\" card showed; its OK dismisses it")
-    a11y.press(a11y.find(card, a11y.BUTTON, "OK", 5))
+    run.note("the \"New rank!\" card showed; Return dismisses it")
+    run.keys.key("Return")
     a11y.absent(window, a11y.WINDOW, "New rank!", 5)
 
 
@@ -260,12 +247,8 @@ def typed_isbn(run):
     mark = run.events.mark()
     type_isbn(run, window, isbn)
     spoken = report_announcement(run, "Already scanned", mark)
-
-    def spoken_already_scanned():
-        if not any("Already scanned" in text for text in spoken):
-            raise a11y.CheckFailed("Orca would say nothing for \"Already scanned\"")
-    run.expect_failure("high-priority announcements are alerts, and Orca's default script "
-                       "speaks no alert that is not a window", spoken_already_scanned)
+    if "Notification. Already scanned" not in spoken:
+        raise a11y.CheckFailed(f"Orca would not speak \"Already scanned\", only {spoken}")
     rows = a11y.find_all(window, a11y.ROW, lambda name: title in name)
     if len(rows) != 1:
         raise a11y.CheckFailed(f"a duplicate changed the list: {[r.name for r in rows]}")
@@ -372,10 +355,7 @@ def review_export(run):
         raise a11y.CheckFailed("Next is enabled on an empty list")
     if a11y.find_all(window, a11y.ROW):
         raise a11y.CheckFailed("Done left rows in the list")
-    run.expect_failure(
-        "the empty list's text is a label inside the list's viewport, which the list's "
-        "accessible does not expose",
-        lambda: a11y.find(window, a11y.LABEL, "No books scanned yet", 2))
+    a11y.find(window, a11y.LABEL, "No books scanned yet")
 
 
 def choose_from_menu(run, button, item_name):
@@ -463,9 +443,9 @@ def windows(run):
                 raise a11y.CheckFailed(f"a second {kind} window opened")
             first = window
         run.note(f"{kind}: {a11y.describe(first)}, raised again by a second request")
-        if first.getRole() not in a11y.WINDOW:
-            run.note(f"the {kind} window's role is {first.getRoleName()!r}, "
-                     f"not a frame or dialog")
+        if first.getRole() != pyatspi.ROLE_FRAME:
+            raise a11y.CheckFailed(f"the {kind} window's role is {first.getRoleName()!r}, "
+                                   f"not a frame")
 
 
 def describe_windows(app):

@@ -1,5 +1,6 @@
 #include "model/AchievementTracker.h"
 
+#include "SampleISBN.h"
 #include "TemporaryAppData.h"
 
 #include "TestFiles.h"
@@ -18,21 +19,11 @@ const QString digest0306406157 =
 const QString digest0804429573 =
     u"6489122ef9a60d0230461e1144939693b745b1962605237c096bee8922c707f0"_qs;
 
-// The i-th of a series of distinct valid ISBN-13s.
-QString isbn(int i)
-{
-    QString twelve = u"978%1"_qs.arg(i, 9, 10, QChar(u'0'));
-    int sum = 0;
-    for (int d = 0; d < 12; ++d)
-        sum += twelve[d].digitValue() * (d % 2 ? 3 : 1);
-    return twelve + QString::number((10 - sum % 10) % 10);
-}
-
 QStringList isbns(int first, int count)
 {
     QStringList list;
     for (int i = first; i < first + count; ++i)
-        list.append(isbn(i));
+        list.append(sampleISBN(i));
     return list;
 }
 
@@ -157,8 +148,8 @@ private Q_SLOTS:
         ranks[2].title = u"Second of two"_qs;
         AchievementTracker tracker(std::nullopt, ranks);
         QSignalSpy pending(&tracker, &AchievementTracker::pendingChanged);
-        tracker.record({isbn(0)});
-        tracker.record({isbn(1)});
+        tracker.record({sampleISBN(0)});
+        tracker.record({sampleISBN(1)});
         // Of equal thresholds the one listed last wins.
         QCOMPARE(tracker.pending()->rank.title, u"Second of two"_qs);
         QCOMPARE(pending.size(), 2);

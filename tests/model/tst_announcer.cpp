@@ -58,29 +58,27 @@ private Q_SLOTS:
         QCOMPARE(qApp->children().size(), before);
     }
 
-    void postsNamedAlertOrNotification_data()
+    // Both priorities are notifications: a screen reader speaks one that
+    // starts showing, and ignores an alert that is no window.
+    void postsNamedNotification_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("important");
-        QTest::addColumn<int>("role");
-        QTest::newRow("medium") << u"Wegmarken: Eine Einführung"_qs << false
-                                << int(QAccessible::Notification);
-        QTest::newRow("high") << u"Already scanned"_qs << true << int(QAccessible::AlertMessage);
-        QTest::newRow("empty text as it is")
-            << QString() << false << int(QAccessible::Notification);
+        QTest::newRow("medium") << u"Wegmarken: Eine Einführung"_qs << false;
+        QTest::newRow("high") << u"Already scanned"_qs << true;
+        QTest::newRow("empty text as it is") << QString() << false;
     }
-    void postsNamedAlertOrNotification()
+    void postsNamedNotification()
     {
         QFETCH(QString, text);
         QFETCH(bool, important);
-        QFETCH(int, role);
         AccessibleAnnouncer announcer = listened();
         announcer.announce(text, important);
         QCOMPARE(m_delivered.size(), 2);
         QCOMPARE(m_delivered[0].type, QAccessible::NameChanged);
         QCOMPARE(m_delivered[1].type, QAccessible::ObjectShow);
         for (const Delivered &event : std::as_const(m_delivered)) {
-            QCOMPARE(int(event.role), role);
+            QCOMPARE(event.role, QAccessible::Notification);
             QCOMPARE(event.name, text);
             QVERIFY(event.parent);
             QCOMPARE(event.parent->role(), QAccessible::Application);

@@ -8,7 +8,9 @@
 #include "model/AchievementTracker.h"
 #include "model/StringTable.h"
 #include "ui/ContentView.h"
+#include "ui/ClearableTextField.h"
 #include "ui/ScanHandler.h"
+#include "ui/ScanningScreen.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -228,9 +230,16 @@ private slots:
         QCOMPARE(popup->geometry(), view.rect());
         QCOMPARE(popup->origin(), QRectF(*view.cameraBounds()).center());
 
-        // The first book ever crosses the first rank.
-        view.scanHandler().handleISBN(QStringLiteral("9780262033848"));
+        // The first book ever, typed, crosses the first rank; the card takes
+        // the keys, and gives them back to the field.
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QLineEdit *field = view.scanningScreen()->manualField();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("9780262033848"));
+        QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(popup->isVisible());
+        QCOMPARE(QApplication::focusWidget(), popup->card());
         QCOMPARE(popup->card()->title(), QStringLiteral("First Page"));
         QCOMPARE(popup->confetti()->emitterPosition(), *popup->origin());
         const auto announced = RecordingAnnouncer::Announcement {
@@ -238,6 +247,9 @@ private slots:
                            "with one."),
             Announcer::highPriority};
         QCOMPARE(world.announcer.posted.count(announced), 1);
+        QTest::keyClick(popup->card(), Qt::Key_Return);
+        QVERIFY(!world.tracker.pending());
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     void reviewScreenAwardBurstsFromTheMiddle()

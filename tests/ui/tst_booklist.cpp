@@ -292,14 +292,26 @@ private slots:
         QCOMPARE(row->child(0)->text(QAccessible::Name), "Retry looking up " + sampleISBN(1));
     }
 
+    // The empty list's text shows, and a screen reader finds it as the
+    // list's only child, until a row arrives.
     void emptyText()
     {
         ListWindow window;
-        QVERIFY(window.list.showsEmptyText());
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&window.list);
+        const auto offersOnlyText = [&] {
+            QAccessibleInterface *text = list->child(0);
+            return window.list.emptyText() && list->childCount() == 1 && text
+                && text->role() == QAccessible::StaticText
+                && text->text(QAccessible::Name) == u"No books scanned yet"
+                && text->parent() == list && list->indexOfChild(text) == 0;
+        };
+        QVERIFY(offersOnlyText());
         window.add(1);
-        QVERIFY(!window.list.showsEmptyText());
+        QVERIFY(!window.list.emptyText());
+        QCOMPARE(list->childCount(), 1);
+        QCOMPARE(list->child(0)->role(), QAccessible::ListItem);
         window.world.session.clear();
-        QVERIFY(window.list.showsEmptyText());
+        QVERIFY(offersOnlyText());
     }
 };
 

@@ -1,8 +1,11 @@
 #include "WindowWorld.h"
+#include "ui/AchievementCard.h"
 #include "ui/BookListView.h"
 #include "ui/CameraArea.h"
 #include "ui/ClearableTextField.h"
 #include "ui/ContentView.h"
+#include "ui/ReviewList.h"
+#include "ui/ReviewView.h"
 #include "ui/ScanHandler.h"
 #include "ui/ScanningScreen.h"
 
@@ -249,6 +252,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), screen.addButton());
         QTest::keyClick(screen.addButton(), Qt::Key_Space);
         QCOMPARE(window.world.session.books().size(), 1);
+        // The first book's new-rank card holds the keys until dismissed.
+        QVERIFY(qobject_cast<AchievementCard *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(QApplication::focusWidget(), screen.manualField());
         QTest::keyClicks(screen.manualField(), QStringLiteral("9780131103627"));
         QTest::keyClick(screen.manualField(), Qt::Key_Return);
@@ -262,6 +268,15 @@ private slots:
         QTest::keyClick(screen.nextButton(), Qt::Key_Backtab);
         QTest::keyClick(screen.bookList(), Qt::Key_Delete);
         QCOMPARE(window.world.session.books().size(), 1);
+
+        // "Next" takes the focus to the review list, and back to the field.
+        QTest::keyClick(screen.bookList(), Qt::Key_Tab);
+        QTest::keyClick(screen.nextButton(), Qt::Key_Space);
+        QVERIFY(window.view->isReviewing());
+        auto *review = qobject_cast<ReviewView *>(window.view->reviewScreen());
+        QCOMPARE(QApplication::focusWidget(), review->list());
+        window.view->setReviewing(false);
+        QCOMPARE(QApplication::focusWidget(), screen.manualField());
     }
 
     void minimumSize()

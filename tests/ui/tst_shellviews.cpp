@@ -1,5 +1,6 @@
 #include "FakeLookupService.h"
 #include "RecordingBrowser.h"
+#include "SampleISBN.h"
 #include "ui/AboutView.h"
 #include "ui/HelpView.h"
 #include "ui/PayPalTipSection.h"
@@ -37,13 +38,8 @@ QList<Rank> ranks()
 QStringList isbns(int count)
 {
     QStringList list;
-    for (int n = 0; list.size() < count; ++n) {
-        QString digits = u"978"_qs + QString::number(n).rightJustified(9, u'0');
-        int sum = 0;
-        for (int i = 0; i < 12; ++i)
-            sum += digits[i].digitValue() * (i % 2 ? 3 : 1);
-        list << digits + QString::number((10 - sum % 10) % 10);
-    }
+    for (int n = 0; n < count; ++n)
+        list << sampleISBN(n);
     return list;
 }
 
