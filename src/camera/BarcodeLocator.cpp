@@ -9,6 +9,13 @@ constexpr float marginAlong = 0.12f;
 constexpr float marginAcross = 0.05f;
 constexpr float cropWidth = 600;
 constexpr float largestEnlargement = 4;
+// Averaging along the upright bars, over an eighth of the crop's height,
+// takes out most of a dim frame's noise and leaves the bars as they were.
+constexpr int smoothingShare = 8;
+// An unsharp mask for blurred codes. At about 600 pixels across its 95
+// modules a module is some 6 pixels wide: the mask reaches 0.4 of one.
+constexpr double sharpeningSigma = 2.5;
+constexpr double sharpeningAmount = 2;
 // OpenCV 4.6's detector divides by zero on an image with a side of 41 to 50
 // pixels; nothing that small is worth locating in.
 constexpr int smallestSide = 64;
@@ -49,7 +56,7 @@ std::vector<BarcodeLocator::Box> BarcodeLocator::locate(const cv::Mat &small, fl
 // The corners come as bottom-left, top-left, top-right, bottom-right of a
 // turned rectangle; a book's barcode is wider than its bars are tall, so the
 // longer side runs across the bars.
-cv::Mat BarcodeLocator::uprightCrop(const cv::Mat &frame, const Box &box)
+cv::Mat BarcodeLocator::uprightCrop(const cv::Mat &frame, const Box &box) const
 {
     const float sideA = distance(box[0], box[1]);
     const float sideB = distance(box[1], box[2]);
@@ -67,9 +74,26 @@ cv::Mat BarcodeLocator::uprightCrop(const cv::Mat &frame, const Box &box)
     turn.at<double>(1, 2) += size.height / 2.0 - centre.y;
     cv::Mat crop;
     cv::warpAffine(frame, crop, turn, size, cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    cv::blur(crop, crop, cv::Size(1, std::max(3, (crop.rows / smoothingShare) | 1)));
+    return crop;
+}
+
+cv::Mat BarcodeLocator::evened(const cv::Mat &crop)
+{
     cv::Mat even;
     m_contrast->apply(crop, even);
     return even;
+}
+
+// Sharpened before the contrast is evened: the other order read far fewer
+// of the blurred codes.
+cv::Mat BarcodeLocator::sharpened(const cv::Mat &crop)
+{
+    cv::Mat soft;
+    cv::GaussianBlur(crop, soft, cv::Size(), sharpeningSigma);
+    cv::Mat sharp;
+    cv::addWeighted(crop, 1 + sharpeningAmount, soft, -sharpeningAmount, 0, sharp);
+    return evened(sharp);
 }
 
 cv::Mat shrunk(const cv::Mat &frame, float factor)

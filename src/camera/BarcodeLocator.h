@@ -21,8 +21,12 @@ public:
     std::vector<Box> locate(const cv::Mat &small, float toFrame, int bound) const;
 
     // The box cut from the frame with the bars upright, some margin around
-    // them, about 600 pixels wide and its contrast evened out.
-    cv::Mat uprightCrop(const cv::Mat &frame, const Box &box);
+    // them, about 600 pixels wide and smoothed along the bars.
+    cv::Mat uprightCrop(const cv::Mat &frame, const Box &box) const;
+    // An upright crop with its contrast evened out, as the decoders take it.
+    cv::Mat evened(const cv::Mat &crop);
+    // The same, sharpened first, for a code too blurred to read evened.
+    cv::Mat sharpened(const cv::Mat &crop);
 
 private:
     cv::barcode::BarcodeDetector m_detector;

@@ -99,11 +99,17 @@ struct FrameReader::Stages
 {
     void readBoxes(const cv::Mat &frame, const cv::Mat &small, float factor,
                    std::vector<Sighting> &trusted, std::vector<Sighting> &unconfirmed);
+    void readCrop(const cv::Mat &upright, const std::vector<cv::Point2f> &area,
+                  std::vector<Sighting> &trusted, std::vector<Sighting> &unconfirmed);
     void readMedium(const cv::Mat &frame, std::vector<Sighting> &unconfirmed);
+    static void readOthers(const cv::Mat &small, float factor, std::vector<Sighting> &trusted,
+                           const std::vector<Sighting> &unconfirmed);
 
     BarcodeLocator locator;
     // Across the upright bars only, on every row.
     ZBarScanner cropScanner {0, 1};
+    // A sharpened crop reads as well on every fourth row.
+    ZBarScanner sharpScanner {0, 4};
     ZBarScanner mediumScanner {mediumScanLines, mediumScanLines};
     cv::Ptr<cv::CLAHE> contrast = cv::createCLAHE(2.0, cv::Size(8, 8));
 };
@@ -119,16 +125,30 @@ void FrameReader::Stages::readBoxes(const cv::Mat &frame, const cv::Mat &small, 
         const cv::Point2f centre = (box[0] + box[1] + box[2] + box[3]) / 4;
         if (anyCovers(trusted, centre))
             continue;
-        const cv::Mat crop = locator.uprightCrop(frame, box);
-        if (crop.empty())
-            continue;
+        const cv::Mat upright = locator.uprightCrop(frame, box);
+        if (!upright.empty())
+            readCrop(upright, area, trusted, unconfirmed);
+    }
+}
+
+// A blurred code's narrow bars and spaces fade into their neighbours: when
+// neither decoder reads the crop, both try again on a sharpened copy.
+void FrameReader::Stages::readCrop(const cv::Mat &upright, const std::vector<cv::Point2f> &area,
+                                   std::vector<Sighting> &trusted,
+                                   std::vector<Sighting> &unconfirmed)
+{
+    for (const bool sharpen : {false, true}) {
+        const cv::Mat crop = sharpen ? locator.sharpened(upright) : locator.evened(upright);
         if (auto read =
                 ZXingPass::readOne(crop, ZXing::BarcodeFormat::EAN13, ZXingPass::Effort::Plain)) {
             trusted.push_back({read->observation, area});
-            continue;
+            return;
         }
-        if (const auto symbol = ZBarScanner::bestBook(cropScanner.scan(viewOf(crop))))
+        ZBarScanner &scanner = sharpen ? sharpScanner : cropScanner;
+        if (const auto symbol = ZBarScanner::bestBook(scanner.scan(viewOf(crop)))) {
             unconfirmed.push_back(zbarSighting(*symbol, area));
+            return;
+        }
     }
 }
 
@@ -140,6 +160,23 @@ void FrameReader::Stages::readMedium(const cv::Mat &frame, std::vector<Sighting>
     if (const auto symbol = ZBarScanner::bestBook(mediumScanner.scan(viewOf(even)))) {
         const cv::Point2f at(float(symbol->centre.x()), float(symbol->centre.y()));
         unconfirmed.push_back(zbarSighting(*symbol, {at * factor}));
+    }
+}
+
+// On the small copy ZXing may misread a book's EAN-13 through its UPC reader,
+// or read part of it as a UPC-E or EAN-8 code: EAN-13 belongs to the passes
+// for books, and a code where they found one is that code.
+void FrameReader::Stages::readOthers(const cv::Mat &small, float factor,
+                                     std::vector<Sighting> &trusted,
+                                     const std::vector<Sighting> &unconfirmed)
+{
+    const std::vector<Sighting> books = trusted;
+    for (const Sighting &other : ZXingPass::readEach(
+             small, otherFormats, ZXingPass::Effort::TurnedAndShrunk, codesPerPass)) {
+        const Sighting moved = other.scaled(factor);
+        if (other.observation.symbology != BarcodeReader::Symbology::EAN13
+            && !anyCovers(books, moved.centre()) && !anyCovers(unconfirmed, moved.centre()))
+            trusted.push_back(moved);
     }
 }
 
@@ -177,16 +214,15 @@ BarcodeReader::Scan FrameReader::read(const LumaView &luma)
     m_stages->readBoxes(frame, small, factor, trusted, unconfirmed);
     if (!anyBook(trusted) && !anyBook(unconfirmed))
         m_stages->readMedium(frame, unconfirmed);
-    // On the small copy ZXing may misread a book's EAN-13 through its UPC
-    // reader, or read part of it as a UPC-E or EAN-8 code: EAN-13 belongs to
-    // the passes above, and a code where they found one is that code.
-    const std::vector<Sighting> books = trusted;
-    for (const Sighting &other : ZXingPass::readEach(
-             small, otherFormats, ZXingPass::Effort::TurnedAndShrunk, codesPerPass)) {
-        const Sighting moved = other.scaled(factor);
-        if (other.observation.symbology != BarcodeReader::Symbology::EAN13
-            && !anyCovers(books, moved.centre()) && !anyCovers(unconfirmed, moved.centre()))
-            trusted.push_back(moved);
+    // A code that is not a book's only shows a notice, and that at most every
+    // 1.5 s: while none is in sight its pass runs on every other frame, which
+    // saves a quarter of the time of a frame without a book.
+    if (m_otherPassDue) {
+        const size_t before = trusted.size();
+        m_stages->readOthers(small, factor, trusted, unconfirmed);
+        m_otherPassDue = trusted.size() > before;
+    } else {
+        m_otherPassDue = true;
     }
 
     const QStringList confirmed =

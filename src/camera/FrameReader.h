@@ -27,10 +27,12 @@ private:
 //    frame read again, so that a second book or a shop's sticker beside the
 //    book is read as well;
 // 2. OpenCV's locator on a 640x360 copy; each bar region that no code read
-//    so far covers is cut out upright, enlarged and evened out, then read by
-//    ZXing or else ZBar;
+//    so far covers is cut out upright, enlarged, smoothed along the bars and
+//    evened out, then read by ZXing or else ZBar, and sharpened for both when
+//    neither reads it;
 // 3. while still none is found, ZBar on an evened-out 960x540 copy;
-// 4. ZXing for the other symbologies on the 640x360 copy.
+// 4. ZXing for the other symbologies on the 640x360 copy, on every other
+//    frame while it finds none.
 // Codes come in reading order, left to right. One reader per thread; it
 // remembers the previous frame only for the second-opinion rule.
 class FrameReader
@@ -48,4 +50,5 @@ private:
     struct Stages;
     std::unique_ptr<Stages> m_stages;
     SecondOpinion m_secondOpinion;
+    bool m_otherPassDue = true;
 };

@@ -64,6 +64,7 @@ void ScanSession::loadStore()
 
 void ScanSession::setBooks(QList<ScannedBook> books)
 {
+    m_duplicateKeys.reset();
     changeBooks([&] {
         m_books = std::move(books);
         Q_EMIT booksReset();
@@ -76,14 +77,14 @@ ScanSession::AddResult ScanSession::add(const QString &text)
     if (!cleaned)
         return AddResult::invalid();
     const QString key = duplicateKey(*cleaned);
-    for (const ScannedBook &book : std::as_const(m_books)) {
-        if (duplicateKey(book.isbn) == key)
-            return AddResult::duplicate(book.id);
-    }
+    if (const auto earlier = duplicateKeys().constFind(key); earlier != duplicateKeys().cend())
+        return AddResult::duplicate(*earlier);
     if (m_achievements)
         m_achievements->record({*cleaned});
+    const QUuid id = QUuid::createUuid();
+    m_duplicateKeys->insert(key, id);
     changeBooks([&] {
-        m_books.append({QUuid::createUuid(), *cleaned, ScannedBook::Looking {}});
+        m_books.append({id, *cleaned, ScannedBook::Looking {}});
         Q_EMIT rowInserted(int(m_books.size() - 1));
     });
     setLastAdded(*cleaned);
@@ -126,6 +127,7 @@ void ScanSession::update(const QUuid &id, const BookMetadata &metadata)
 
 void ScanSession::remove(const QSet<QUuid> &ids)
 {
+    m_duplicateKeys.reset();
     changeBooks([&] {
         for (qsizetype last = m_books.size() - 1; last >= 0; --last) {
             if (!ids.contains(m_books[last].id))
@@ -173,6 +175,20 @@ void ScanSession::changeBooks(Change &&change)
     change();
     save();
     Q_EMIT booksChanged();
+}
+
+const QHash<QString, QUuid> &ScanSession::duplicateKeys()
+{
+    if (!m_duplicateKeys) {
+        m_duplicateKeys.emplace();
+        // A list read from a file may hold a key twice: the first row counts.
+        for (const ScannedBook &book : std::as_const(m_books)) {
+            const QString key = duplicateKey(book.isbn);
+            if (!m_duplicateKeys->contains(key))
+                m_duplicateKeys->insert(key, book.id);
+        }
+    }
+    return *m_duplicateKeys;
 }
 
 qsizetype ScanSession::indexOf(const QUuid &id) const

@@ -101,8 +101,14 @@ private:
                       const BookLookup::Result &result);
     void finishStoppedLookup(const QString &isbn, bool announce, std::uint64_t started);
     void store(const QString &isbn, std::uint64_t started, ScannedBook::State state);
+    const QHash<QString, QUuid> &duplicateKeys();
 
     QList<ScannedBook> m_books;
+    // The rows' duplicate keys, each with the first row that has it, so an
+    // add does not clean every ISBN in the list again. Rows never change
+    // their ISBN: appends keep it up to date, a new list or a removal drops
+    // it and the next add builds it anew.
+    std::optional<QHash<QString, QUuid>> m_duplicateKeys;
     std::optional<QString> m_lastAdded;
     std::optional<QString> m_storePath;
     BookLookupService &m_lookupService;

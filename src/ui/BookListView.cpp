@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -64,10 +65,16 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
         viewport()->update();
     });
 
-    connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &first) { rowChanged(first.row()); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first) {
+        rowChanged(first.row());
+        syncRetryButtons();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &BookListView::resetRows);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &BookListView::updateEmptyText);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        updateEmptyText();
+        syncRetryButtons();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BookListView::syncRetryButtons);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         emit editRequested(index.data(BookListModel::BookIdRole).toUuid());
     });
@@ -86,7 +93,8 @@ QSet<QUuid> BookListView::selectedIds() const
 
 QPushButton *BookListView::retryButton(const QUuid &id) const
 {
-    return qobject_cast<QPushButton *>(indexWidget(m_model->indexOf(id)));
+    const QPersistentModelIndex index = m_retryRows.value(id);
+    return index.isValid() ? qobject_cast<QPushButton *>(indexWidget(index)) : nullptr;
 }
 
 void BookListView::removeSelection()
@@ -150,6 +158,7 @@ void BookListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     m_emptyText->setGeometry(viewport()->geometry());
+    syncRetryButtons();
 }
 
 // The duplicate reaction: the row is selected alone and brought to the
@@ -203,6 +212,7 @@ void BookListView::rowsInserted(const QModelIndex &parent, int first, int last)
     QListView::rowsInserted(parent, first, last);
     for (int row = first; row <= last; ++row)
         rowChanged(row);
+    syncRetryButtons();
     updateEmptyText();
 }
 
@@ -214,29 +224,72 @@ void BookListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, in
     updateSpinner();
 }
 
-// Keeps one row's "Retry" button and spinner in step with its state.
+// Keeps the spinner in step with one row's state.
 void BookListView::rowChanged(int row)
 {
     const ScannedBook &book = m_model->book(row);
-    const QModelIndex index = m_model->index(row);
-    const auto kind = BookListModel::kind(book);
-    if (kind == BookListModel::RowKind::looking)
+    if (BookListModel::kind(book) == BookListModel::RowKind::looking)
         m_looking.insert(book.id);
     else
         m_looking.remove(book.id);
     updateSpinner();
+}
 
-    if (kind != BookListModel::RowKind::failed) {
-        if (indexWidget(index))
+bool BookListView::isFailed(int row) const
+{
+    return BookListModel::kind(m_model->book(row)) == BookListModel::RowKind::failed;
+}
+
+// The rows in view and a few on either side; while the list has no layout
+// yet (hidden), the first rows.
+std::pair<int, int> BookListView::rowsNearView() const
+{
+    constexpr int margin = 4;
+    constexpr int unlaidRows = 40;
+    const int count = m_model->rowCount();
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = top.isValid() ? top.row() : 0;
+    int last = bottom.isValid() ? bottom.row() : count - 1;
+    if (!top.isValid())
+        last = std::min(last, unlaidRows);
+    return {std::max(0, first - margin), std::min(count - 1, last + margin)};
+}
+
+// A failed row shows a "Retry" button, a widget over the row. Only rows near
+// the view have one: the item view lays out every such widget on each change,
+// so a long list with many failed rows grew slower with every book added. A
+// button that has the keyboard focus stays until the focus leaves it.
+void BookListView::syncRetryButtons()
+{
+    const auto [first, last] = rowsNearView();
+    for (auto it = m_retryRows.begin(); it != m_retryRows.end();) {
+        const QPersistentModelIndex &index = it.value();
+        QWidget *button = index.isValid() ? indexWidget(index) : nullptr;
+        const bool near = index.row() >= first && index.row() <= last;
+        if (button && isFailed(index.row()) && (near || button->hasFocus())) {
+            ++it;
+            continue;
+        }
+        if (button)
             setIndexWidget(index, nullptr);
-        return;
+        it = m_retryRows.erase(it);
     }
-    if (indexWidget(index))
-        return;
+    for (int row = first; row <= last; ++row) {
+        const ScannedBook &book = m_model->book(row);
+        if (isFailed(row) && !m_retryRows.contains(book.id))
+            addRetryButton(book);
+    }
+}
+
+void BookListView::addRetryButton(const ScannedBook &book)
+{
+    const QModelIndex index = m_model->indexOf(book.id);
     auto *retry = new QPushButton(tr("Retry"));
     retry->setAccessibleName(tr("Retry looking up %1").arg(book.isbn));
     connect(retry, &QPushButton::clicked, this, [this, id = book.id] { m_session.retry(id); });
     setIndexWidget(index, retry);
+    m_retryRows.insert(book.id, index);
 }
 
 void BookListView::resetRows()
@@ -244,6 +297,7 @@ void BookListView::resetRows()
     m_looking.clear();
     for (int row = 0; row < m_model->rowCount(); ++row)
         rowChanged(row);
+    syncRetryButtons();
     updateEmptyText();
     updateSpinner();
 }

@@ -2,12 +2,14 @@
 
 #include <QHash>
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class Announcer;
 class BookListModel;
@@ -17,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QVariantAnimation;
 class ScanSession;
+struct ScannedBook;
 
 // The list of scanned books on the scanning screen: rows follow the session
 // live; a failed row has its "Retry" button; double click, the context menu
@@ -34,7 +37,8 @@ public:
 
     BookListModel *bookModel() const { return m_model; }
     QSet<QUuid> selectedIds() const;
-    // The "Retry" button of a failed row, if the row has one.
+    // The "Retry" button of a failed row, if the row has one: failed rows
+    // near the view have one.
     QPushButton *retryButton(const QUuid &id) const;
     // The context menu's "Remove" on a row: the whole selection when the row
     // is part of it, else the row alone.
@@ -62,6 +66,10 @@ private:
     void flashingChanged();
     void flashCountsChanged();
     void rowChanged(int row);
+    bool isFailed(int row) const;
+    std::pair<int, int> rowsNearView() const;
+    void syncRetryButtons();
+    void addRetryButton(const ScannedBook &book);
     void resetRows();
     void updateEmptyText();
     void updateSpinner();
@@ -80,4 +88,6 @@ private:
     int m_spinnerStep = 0;
     QHash<QUuid, std::int64_t> m_bouncedCounts;
     QHash<QUuid, QVariantAnimation *> m_bounces;
+    // The rows that have a "Retry" button.
+    QHash<QUuid, QPersistentModelIndex> m_retryRows;
 };

@@ -15,11 +15,10 @@ namespace {
 const QMap<QString, QStringList> &hardPhotos()
 {
     static const QMap<QString, QStringList> photos {
-        {"640x480", {"zxing-cpp/ean13-2/26.png"}},
         {"1280x720", {"zxing-cpp/ean13-1/34.png"}},
         {"1920x1080",
          {"zxing-cpp/ean13-2/01.png", "zxing-cpp/ean13-2/11.png", "zxing-cpp/ean13-2/24.png",
-          "zxing-cpp/ean13-2/25.png", "zxing-cpp/ean13-2/28.png"}},
+          "zxing-cpp/ean13-2/28.png"}},
         {"1280x720, each photo twice", {"zxing-cpp/ean13-1/34.png", "zxing-cpp/ean13-2/11.png"}},
     };
     return photos;
@@ -44,6 +43,7 @@ private slots:
     void everyCodeInTheFrame_data();
     void everyCodeInTheFrame();
     void bookBesidePriceCode();
+    void otherCodeWhileInSight();
     void secondOpinion();
     void realPhotos_data();
     void realPhotos();
@@ -212,6 +212,22 @@ void FrameReaderTest::bookBesidePriceCode()
     found += reader.read(frame).isbns;
     found.removeDuplicates();
     QCOMPARE(found, QStringList {"9784872348880"});
+}
+
+// Codes that are not a book's may be looked for on every other frame while
+// none is in sight, but once one is seen, on every frame.
+void FrameReaderTest::otherCodeWhileInSight()
+{
+    const QVideoFrame empty =
+        FrameFixtures::videoFrame(FrameFixtures::letterboxed({}, QSize(640, 480)), F::Format_Y8);
+    const QVideoFrame code = FrameFixtures::videoFrame(
+        FrameFixtures::letterboxed({FrameFixtures::qrCode("hello")}, QSize(640, 480)),
+        F::Format_Y8);
+    FrameReader reader;
+    QVERIFY(reader.read(empty).isEmpty());
+    reader.read(code);
+    for (int frame = 0; frame < 3; ++frame)
+        QCOMPARE(reader.read(code).others, QStringList {"hello"});
 }
 
 void FrameReaderTest::secondOpinion()

@@ -1,5 +1,6 @@
 #include "model/AchievementTracker.h"
 #include "model/ScanSession.h"
+#include "model/ScanStore.h"
 
 #include "FakeClock.h"
 #include "FakeLookupService.h"
@@ -164,6 +165,26 @@ private Q_SLOTS:
         settle();
         QVERIFY(failure(s->books()[0]));
         QCOMPARE(s->add(english13), ScanSession::AddResult::duplicate(s->books()[0].id));
+    }
+
+    // What counts as a duplicate follows removals, a cleared list and a list
+    // read from a file that holds one book twice (the first row counts).
+    void duplicatesFollowTheList()
+    {
+        auto s = session();
+        s->add(english13);
+        s->add(korean);
+        s->remove({s->books()[0].id});
+        QCOMPARE(s->add(english10), ScanSession::AddResult::added());
+        QCOMPARE(s->add(korean), ScanSession::AddResult::duplicate(s->books()[0].id));
+        s->clear();
+        QCOMPARE(s->add(korean), ScanSession::AddResult::added());
+
+        const QList<ScannedBook> twice {{QUuid::createUuid(), english13, ScannedBook::Looking {}},
+                                        {QUuid::createUuid(), english13, ScannedBook::Looking {}}};
+        ScanStore::save(twice, storePath());
+        auto loaded = session(storePath());
+        QCOMPARE(loaded->add(english10), ScanSession::AddResult::duplicate(twice[0].id));
     }
 
     void invalidChangesNothing()

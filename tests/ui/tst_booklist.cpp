@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -290,6 +291,36 @@ private slots:
         QVERIFY(window.world.lookup.release(sampleISBN(1)));
         QTRY_COMPARE(row->childCount(), 1);
         QCOMPARE(row->child(0)->text(QAccessible::Name), "Retry looking up " + sampleISBN(1));
+    }
+
+    // Only failed rows near the view carry a "Retry" button, so a long list
+    // does not lay out thousands of them on every change; scrolling brings
+    // the buttons along, and a focused one stays while it has the focus.
+    void retryButtonsOnlyNearTheView()
+    {
+        ListWindow window;
+        const QList<QUuid> ids = window.add(300); // none is known: all fail
+        QTRY_COMPARE(window.world.lookup.asked.size(), 300);
+        QTRY_VERIFY(window.list.retryButton(ids.first()));
+        const auto buttons = [&] { return window.list.findChildren<QPushButton *>().size(); };
+        QTRY_VERIFY(buttons() < 40);
+        QVERIFY(!window.list.retryButton(ids.last()));
+
+        window.list.retryButton(ids.first())->setFocus();
+        window.list.scrollToBottom();
+        QTRY_VERIFY(window.list.retryButton(ids.last()));
+        QVERIFY(window.list.retryButton(ids.first())); // it has the focus
+        QCOMPARE(QApplication::focusWidget(), window.list.retryButton(ids.first()));
+        window.list.setFocus();
+        window.list.scrollToTop();
+        window.list.scrollToBottom();
+        QTRY_VERIFY(!window.list.retryButton(ids.first()));
+        QTRY_VERIFY(buttons() < 40);
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&window.list);
+        QAccessibleInterface *lastRow = list->child(299);
+        QCOMPARE(lastRow->childCount(), 1);
+        QCOMPARE(lastRow->child(0)->text(QAccessible::Name), "Retry looking up " + sampleISBN(299));
     }
 
     // The empty list's text shows, and a screen reader finds it as the
