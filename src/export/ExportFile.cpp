@@ -1,5 +1,7 @@
 #include "ExportFile.h"
 
+#include "model/BigBuffer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,7 +45,7 @@ std::variant<QByteArray, Failure> read(const QString &path)
         return Failure {file.errorString()};
     // The size it has now in one read, with one byte to spare.
     const qint64 expected = std::min(file.size(), maximumSize);
-    QByteArray bytes(expected + 1, Qt::Uninitialized);
+    QByteArray bytes = BigBuffer::make(expected + 1);
     qint64 count = 0;
     while (count < bytes.size()) {
         const qint64 got = file.read(bytes.data() + count, bytes.size() - count);

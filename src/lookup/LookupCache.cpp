@@ -1,5 +1,6 @@
 #include "LookupCache.h"
 
+#include "model/BigBuffer.h"
 #include "model/JSONReader.h"
 #include "model/StateFile.h"
 
@@ -158,15 +159,17 @@ void LookupCache::flush()
 
 QByteArray LookupCache::encoded() const
 {
-    QByteArray bytes("[");
     // About the size of the last write, so the text is not copied as it grows.
-    bytes.reserve(m_lastSize + m_lastSize / 8 + 1024);
+    QByteArray bytes;
+    BigBuffer::reserve(bytes, m_lastSize + m_lastSize / 8 + 1024);
+    bytes += '[';
     for (const LookupCacheEntry &entry : entries) {
         if (bytes.size() > 1)
             bytes += ',';
         entry.appendJSON(bytes);
     }
-    return bytes + ']';
+    bytes += ']';
+    return bytes;
 }
 
 std::optional<QHash<QString, LookupCacheEntry>> LookupCache::decoded(const QByteArray &bytes)

@@ -1,10 +1,14 @@
 #include "StateFile.h"
 
+#include "BigBuffer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace StateFile {
 
@@ -19,7 +23,12 @@ std::optional<QByteArray> read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    // The size it has now in one read; what it grew by since, after it.
+    QByteArray bytes = BigBuffer::make(file.size());
+    const qint64 count = file.read(bytes.data(), bytes.size());
+    bytes.truncate(std::max<qint64>(count, 0));
+    bytes.append(file.readAll());
+    return bytes;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
