@@ -147,17 +147,23 @@ def reach(run, window, role, name, tabs=30):
     if found:
         return found[0]
     run.note(f"{a11y.role_name(role)} {name!r} is not in the tree; trying Tab")
+    return tab_to(run, role, name, tabs)
+
+
+def tab_to(run, role, name, presses=30, key="Tab"):
+    """Presses the key until the keyboard focus lands on the control, as a
+    keyboard user would; the control."""
+    import accessibility as a11y
     mark = run.events.mark()
-    for _ in range(tabs):
-        run.keys.key("Tab")
+    for _ in range(presses):
+        run.keys.key(key)
         a11y.pump(0.1)
         for event in run.events.since(mark):
             if event["type"] == "object:state-changed:focused" and event["detail1"] \
                     and a11y._matches(event["source"], role, name):
-                run.note(f"{name!r} reached by Tab")
+                run.note(f"{name!r} reached by {key}")
                 return event["source"]
-    raise a11y.CheckFailed(f"{a11y.role_name(role)} {name!r} is neither in the tree nor "
-                           f"reached by Tab")
+    raise a11y.CheckFailed(f"{key} never reached {a11y.role_name(role)} {name!r}")
 
 
 def row(window, text, timeout=15):
@@ -356,6 +362,44 @@ def review_export(run):
     if a11y.find_all(window, a11y.ROW):
         raise a11y.CheckFailed("Done left rows in the list")
     a11y.find(window, a11y.LABEL, "No books scanned yet")
+
+
+@scenario
+def keyboard_export(run):
+    """The whole job with the keyboard alone: two typed ISBNs, Tab to "Next"
+    and Space; on the review screen Tab to "Export", Space opens its menu,
+    Down to "RIS…" and Return; the path typed into the save dialog and
+    Return; then Return means "Done"."""
+    import accessibility as a11y
+    app = run.launch()
+    window = main_window(run, app)
+    for isbn, title in (WEAPONS, SLOW_READING):
+        type_isbn(run, window, isbn)
+        wait_lookup_ended(window, isbn, title)
+
+    tab_to(run, a11y.BUTTON, "Next")
+    run.keys.key("space")
+    tab_to(run, a11y.BUTTON, "Export")
+    mark = run.events.mark()
+    run.keys.key("space")
+    a11y.wait_until("the Export menu to show",
+                    lambda: next(iter(run.events.shown(a11y.POPUP_MENU, mark)), None), 10)
+    tab_to(run, a11y.MENU_ITEM, "RIS\u2026", 5, key="Down")
+    run.keys.key("Return")
+
+    target = os.path.join(app.home, "keyboard.ris")
+    answer_save_dialog(run, app, target)
+    a11y.wait_until("the RIS file", lambda: os.path.isfile(target), 10)
+    titles = [r.get("TI", r.get("T1", [""]))[0] for r in read_ris(target)]
+    if titles != [WEAPONS[1], SLOW_READING[1]]:
+        raise a11y.CheckFailed(f"the RIS file holds {titles}")
+    # After an export, Return is "Done": back to an empty scanning screen.
+    run.keys.key("Return")
+    a11y.find(window, a11y.LABEL, "No books scanned yet")
+    field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    import pyatspi
+    a11y.wait_until("the focus back in the ISBN field",
+                    lambda: a11y.has_state(field, pyatspi.STATE_FOCUSED), 5)
 
 
 def choose_from_menu(run, button, item_name):
