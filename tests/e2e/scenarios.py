@@ -161,7 +161,7 @@ def tab_to(run, role, name, presses=30, key="Tab"):
         for event in run.events.since(mark):
             if event["type"] == "object:state-changed:focused" and event["detail1"] \
                     and a11y._matches(event["source"], role, name):
-                run.note(f"{name!r} reached by {key}")
+                run.note(f"{a11y.describe(event['source'])} reached by {key}")
                 return event["source"]
     raise a11y.CheckFailed(f"{key} never reached {a11y.role_name(role)} {name!r}")
 
@@ -400,6 +400,42 @@ def keyboard_export(run):
     import pyatspi
     a11y.wait_until("the focus back in the ISBN field",
                     lambda: a11y.has_state(field, pyatspi.STATE_FOCUSED), 5)
+
+
+@scenario
+def keyboard_edit(run):
+    """A book no catalogue knows is corrected with the keyboard alone: on
+    the review screen Down selects its row and Return opens "Edit Book",
+    whose fields carry their labels; a typed title and Return save it, and
+    the row is named by the title."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch()
+    window = main_window(run, app)
+    unknown = UNKNOWN[2]
+    for isbn, outcome in ((WEAPONS[0], WEAPONS[1]), (unknown, "No match found")):
+        type_isbn(run, window, isbn)
+        wait_lookup_ended(window, isbn, outcome)
+    tab_to(run, a11y.BUTTON, "Next")
+    run.keys.key("space")
+    # The review list has the focus on its first row, the found book.
+    tab_to(run, a11y.ROW, lambda name: name.startswith(unknown), 3, key="Down")
+    run.keys.key("Return")
+
+    sheet = a11y.wait_until(
+        "the edit sheet as the active window",
+        lambda: (lambda w: w if w is not None and w.name == "Edit Book" else None)(
+            app.active_window()), 10)
+    title = a11y.find(sheet, a11y.TEXT_FIELD, "Title")
+    for label in ("Subtitle", "Publisher", "Year", "Note"):
+        a11y.find(sheet, a11y.TEXT_FIELD, label)
+    a11y.wait_until("the focus in the title field",
+                    lambda: a11y.has_state(title, pyatspi.STATE_FOCUSED), 5)
+    run.keys.type("Hand-Made Title")
+    a11y.wait_until("the title typed", lambda: a11y.text_of(title) == "Hand-Made Title", 5)
+    run.keys.key("Return")
+    a11y.wait_until("the sheet closed", lambda: sheet not in app.windows(), 10)
+    row(window, "Hand-Made Title")
 
 
 def choose_from_menu(run, button, item_name):
