@@ -7,8 +7,8 @@
 #include "WindowWorld.h"
 #include "model/AchievementTracker.h"
 #include "model/StringTable.h"
-#include "ui/ContentView.h"
 #include "ui/ClearableTextField.h"
+#include "ui/ContentView.h"
 #include "ui/ScanHandler.h"
 #include "ui/ScanningScreen.h"
 
