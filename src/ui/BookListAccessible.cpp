@@ -2,8 +2,8 @@
 
 #include "BookListModel.h"
 #include "BookListView.h"
+#include "EmptyListText.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
@@ -122,15 +122,12 @@ BookListView *BookListAccessible::list() const
 
 int BookListAccessible::childCount() const
 {
-    const int rows = list()->bookModel()->rowCount();
-    return rows == 0 && list()->emptyText() ? 1 : rows;
+    return emptyText() ? 1 : list()->bookModel()->rowCount();
 }
 
-// While there are no rows, the list's one child is the text that says so.
 QAccessibleInterface *BookListAccessible::emptyText() const
 {
-    QLabel *text = list()->bookModel()->rowCount() == 0 ? list()->emptyText() : nullptr;
-    return text ? QAccessible::queryAccessibleInterface(text) : nullptr;
+    return EmptyListText::accessible(list()->bookModel()->rowCount(), list()->emptyText());
 }
 
 QAccessibleInterface *BookListAccessible::child(int index) const

@@ -4,6 +4,7 @@
 #include "BookListModel.h"
 #include "BookRowDelegate.h"
 #include "MotionPreference.h"
+#include "RowFocus.h"
 #include "Style.h"
 #include "model/Announcer.h"
 #include "model/ScanSession.h"
@@ -122,7 +123,7 @@ QMenu *BookListView::rowMenu(const QUuid &id, QWidget *parent)
 
 QLabel *BookListView::emptyText() const
 {
-    return m_emptyText->isHidden() ? nullptr : m_emptyText;
+    return m_emptyText;
 }
 
 void BookListView::keyPressEvent(QKeyEvent *event)
@@ -159,6 +160,12 @@ void BookListView::resizeEvent(QResizeEvent *event)
     QListView::resizeEvent(event);
     m_emptyText->setGeometry(viewport()->geometry());
     syncRetryButtons();
+}
+
+void BookListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    RowFocus::reportAfterFocusIn(this);
 }
 
 // The duplicate reaction: the row is selected alone and brought to the

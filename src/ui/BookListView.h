@@ -45,7 +45,7 @@ public:
     void removeFromRow(const QUuid &id);
     // Builds the context menu of a row; the caller owns it.
     QMenu *rowMenu(const QUuid &id, QWidget *parent);
-    // The text shown over an empty list, while it shows.
+    // The text shown over the list while it is empty.
     QLabel *emptyText() const;
 
 public slots:
@@ -59,6 +59,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void rowsInserted(const QModelIndex &parent, int first, int last) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
 

@@ -3,6 +3,7 @@
 #include "ActivityIndicator.h"
 #include "ExportPreview.h"
 #include "ReviewListAccessible.h"
+#include "RowFocus.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -136,21 +137,25 @@ public:
 ReviewList::ReviewList(ScanSession &session, QWidget *parent)
     : QListWidget(parent)
     , m_session(session)
-    , m_empty(new QLabel(tr("No books to export"), viewport()))
+    , m_empty(new QLabel(tr("No books to export"), this))
 {
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAccessibleName(tr("Books"));
+    // Before anything that tells accessibility about the list (its name):
+    // the first query makes and keeps the list's interface for good.
     static const bool accessible = [] {
         QAccessible::installFactory(reviewListAccessible);
         return true;
     }();
     Q_UNUSED(accessible);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAccessibleName(tr("Books"));
     setItemDelegate(new RowBackground(this));
     // Some room above the first row.
     setViewportMargins(0, 8, 0, 0);
+    // Over the viewport, not in it: see EmptyListText.
     m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     Style::setTextColor(*m_empty, Style::secondary(palette()));
 
     connect(&session, &ScanSession::rowInserted, this, &ReviewList::insertRow);
@@ -303,8 +308,14 @@ void ReviewList::contextMenuEvent(QContextMenuEvent *event)
 void ReviewList::resizeEvent(QResizeEvent *event)
 {
     QListWidget::resizeEvent(event);
-    m_empty->setGeometry(viewport()->rect());
+    m_empty->setGeometry(viewport()->geometry());
     fitRowHeights();
+}
+
+void ReviewList::focusInEvent(QFocusEvent *event)
+{
+    QListWidget::focusInEvent(event);
+    RowFocus::reportAfterFocusIn(this);
 }
 
 void ReviewList::copySelection() const

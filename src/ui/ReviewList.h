@@ -21,6 +21,8 @@ public:
     QSet<QUuid> selectedIds() const;
     void selectIds(const QSet<QUuid> &ids);
     QUuid idOf(const QListWidgetItem *item) const;
+    // The text shown over the list while it is empty.
+    QLabel *emptyText() const { return m_empty; }
     // The one accessible text of a row, combining what it shows.
     static QString accessibleText(const ScannedBook &book);
 
@@ -39,6 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void insertRow(int row);

@@ -1,5 +1,6 @@
 #include "ReviewListAccessible.h"
 
+#include "EmptyListText.h"
 #include "ReviewList.h"
 
 #include <QAccessibleWidget>
@@ -113,15 +114,19 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return list()->count(); }
+    int childCount() const override { return emptyText() ? 1 : list()->count(); }
     QAccessibleInterface *child(int index) const override
     {
+        if (QAccessibleInterface *text = emptyText())
+            return index == 0 ? text : nullptr;
         if (index < 0 || index >= list()->count())
             return nullptr;
         return rowInterface(list()->idOf(list()->item(index)));
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
+        if (QAccessibleInterface *text = emptyText())
+            return child == text ? 0 : -1;
         for (int row = 0; row < list()->count(); ++row) {
             if (rowInterface(list()->idOf(list()->item(row))) == child)
                 return row;
@@ -130,6 +135,8 @@ public:
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
+        if (QAccessibleInterface *text = emptyText())
+            return text->rect().contains(x, y) ? text : nullptr;
         const QPoint inView = list()->viewport()->mapFromGlobal(QPoint(x, y));
         const QListWidgetItem *row = list()->itemAt(inView);
         return row ? rowInterface(list()->idOf(row)) : nullptr;
@@ -146,6 +153,10 @@ public:
 
 private:
     ReviewList *list() const { return static_cast<ReviewList *>(widget()); }
+    QAccessibleInterface *emptyText() const
+    {
+        return EmptyListText::accessible(list()->count(), list()->emptyText());
+    }
 
     // Each row's interface is made once and kept in Qt's cache, which owns
     // it; those of rows that have left the list go when they pile up.

@@ -417,8 +417,14 @@ def keyboard_edit(run):
         type_isbn(run, window, isbn)
         wait_lookup_ended(window, isbn, outcome)
     tab_to(run, a11y.BUTTON, "Next")
+    mark = run.events.mark()
     run.keys.key("space")
-    # The review list has the focus on its first row, the found book.
+    # The review list takes the focus; the last object focused is its
+    # current row, the found book, so a screen reader reads a row.
+    a11y.wait_until("the focus on the review list's first row", lambda: (
+        lambda last: last is not None and a11y._matches(
+            last, a11y.ROW, lambda name: name.startswith(WEAPONS[1])))(
+        last_focused(run, mark)), 5)
     tab_to(run, a11y.ROW, lambda name: name.startswith(unknown), 3, key="Down")
     run.keys.key("Return")
 
@@ -436,6 +442,13 @@ def keyboard_edit(run):
     run.keys.key("Return")
     a11y.wait_until("the sheet closed", lambda: sheet not in app.windows(), 10)
     row(window, "Hand-Made Title")
+
+
+def last_focused(run, mark):
+    """The object that gained the keyboard focus last since the mark."""
+    gained = [e["source"] for e in run.events.since(mark)
+              if e["type"] == "object:state-changed:focused" and e["detail1"]]
+    return gained[-1] if gained else None
 
 
 def choose_from_menu(run, button, item_name):

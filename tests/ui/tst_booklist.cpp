@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -331,14 +332,14 @@ private slots:
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&window.list);
         const auto offersOnlyText = [&] {
             QAccessibleInterface *text = list->child(0);
-            return window.list.emptyText() && list->childCount() == 1 && text
+            return !window.list.emptyText()->isHidden() && list->childCount() == 1 && text
                 && text->role() == QAccessible::StaticText
                 && text->text(QAccessible::Name) == u"No books scanned yet"
                 && text->parent() == list && list->indexOfChild(text) == 0;
         };
         QVERIFY(offersOnlyText());
         window.add(1);
-        QVERIFY(!window.list.emptyText());
+        QVERIFY(window.list.emptyText()->isHidden());
         QCOMPARE(list->childCount(), 1);
         QCOMPARE(list->child(0)->role(), QAccessible::ListItem);
         window.world.session.clear();

@@ -217,10 +217,12 @@ private slots:
         QVERIFY(!view.removeButton()->isEnabled());
         QVERIFY(!view.exportButton()->isEnabled());
         QVERIFY(view.doneButton()->isHidden());
-        const auto labels = view.list()->findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
-            return label->isVisible() && label->text() == u"No books to export"_s;
-        }));
+        QVERIFY(view.list()->emptyText()->isVisible());
+        // A screen reader finds the text as the list's only child.
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.list());
+        QCOMPARE(list->childCount(), 1);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), u"No books to export"_s);
+        QCOMPARE(list->indexOfChild(list->child(0)), 0);
     }
 
     void exportsEveryFoundBookWithoutAsking()
