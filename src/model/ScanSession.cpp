@@ -77,7 +77,8 @@ ScanSession::AddResult ScanSession::add(const QString &text)
     if (!cleaned)
         return AddResult::invalid();
     const QString key = duplicateKey(*cleaned);
-    if (const auto earlier = duplicateKeys().constFind(key); earlier != duplicateKeys().cend())
+    const QHash<QString, QUuid> &keys = duplicateKeys();
+    if (const auto earlier = keys.constFind(key); earlier != keys.cend())
         return AddResult::duplicate(*earlier);
     if (m_achievements)
         m_achievements->record({*cleaned});

@@ -283,15 +283,15 @@ void BookListView::syncRetryButtons()
         it = m_retryRows.erase(it);
     }
     for (int row = first; row <= last; ++row) {
-        const ScannedBook &book = m_model->book(row);
-        if (isFailed(row) && !m_retryRows.contains(book.id))
-            addRetryButton(book);
+        if (isFailed(row) && !m_retryRows.contains(m_model->book(row).id))
+            addRetryButton(row);
     }
 }
 
-void BookListView::addRetryButton(const ScannedBook &book)
+void BookListView::addRetryButton(int row)
 {
-    const QModelIndex index = m_model->indexOf(book.id);
+    const ScannedBook &book = m_model->book(row);
+    const QModelIndex index = m_model->index(row);
     auto *retry = new QPushButton(tr("Retry"));
     retry->setAccessibleName(tr("Retry looking up %1").arg(book.isbn));
     connect(retry, &QPushButton::clicked, this, [this, id = book.id] { m_session.retry(id); });

@@ -19,7 +19,6 @@ class QLabel;
 class QPushButton;
 class QVariantAnimation;
 class ScanSession;
-struct ScannedBook;
 
 // The list of scanned books on the scanning screen: rows follow the session
 // live; a failed row has its "Retry" button; double click, the context menu
@@ -70,7 +69,7 @@ private:
     bool isFailed(int row) const;
     std::pair<int, int> rowsNearView() const;
     void syncRetryButtons();
-    void addRetryButton(const ScannedBook &book);
+    void addRetryButton(int row);
     void resetRows();
     void updateEmptyText();
     void updateSpinner();
