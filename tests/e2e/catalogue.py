@@ -1,6 +1,7 @@
-"""A loopback stand-in for the catalogues: Open Library's books API and the
-NDL's OpenSearch answer with the real answers stored in the shared fixtures;
-a test can make any ISBN fail in a chosen way."""
+"""A loopback stand-in for the catalogues an English-language ISBN is
+looked up in: Open Library's books API, then the NDL's OpenSearch. It answers
+from the small answers kept beside it in answers/, in each catalogue's own
+format; a test can make any ISBN fail in a chosen way."""
 
 import http.server
 import os
@@ -8,16 +9,43 @@ import threading
 import time
 import urllib.parse
 
+ANSWERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answers")
 GARBAGE_SIZE = 50 * 1024 * 1024
 # How long a "slow" answer waits: long enough to see a row being looked up.
 SLOW_SECONDS = 8.0
 
 
+class Catalogue:
+    """One catalogue's request path, where its answers are kept and how its
+    request names the ISBN. answers/<folder>/<ISBN><suffix> holds a book it
+    knows; answers/<folder>/no-match<suffix> its answer for any other."""
+
+    def __init__(self, folder, suffix, content_type, isbn_of):
+        self.folder = folder
+        self.suffix = suffix
+        self.content_type = content_type
+        self.isbn_of = isbn_of
+
+    def answer(self, isbn):
+        path = os.path.join(ANSWERS, self.folder, isbn + self.suffix)
+        if not (isbn.isalnum() and os.path.isfile(path)):
+            path = os.path.join(ANSWERS, self.folder, "no-match" + self.suffix)
+        with open(path, "rb") as file:
+            return file.read()
+
+
+CATALOGUES = {
+    "/api/books": Catalogue("openlibrary", ".json", "application/json",
+                            lambda query: query.get("bibkeys", "").removeprefix("ISBN:")),
+    "/api/opensearch": Catalogue("ndl", ".xml", "application/xml",
+                                 lambda query: query.get("isbn", "")),
+}
+
+
 class CatalogueServer:
     """Runs on 127.0.0.1 on a free port in a thread of its own."""
 
-    def __init__(self, fixtures):
-        self.fixtures = os.path.join(fixtures, "catalogues")
+    def __init__(self):
         self.requests = []  # (path, query dict, User-Agent)
         self._faults = {}  # ISBN -> list of faults, used up in order; the last one stays
         self._lock = threading.Lock()
@@ -41,8 +69,8 @@ class CatalogueServer:
 
     def fail(self, isbn, *faults):
         """Every catalogue answers requests for `isbn` with these faults in
-        turn ("garbage", "500", "drop", "slow" for the real answer late, or
-        None for the real answer); the last one repeats."""
+        turn ("garbage", "500", "drop", "slow" for the kept answer late, or
+        None for the kept answer); the last one repeats."""
         with self._lock:
             self._faults[isbn] = list(faults)
 
@@ -56,26 +84,6 @@ class CatalogueServer:
     def asked_for(self, isbn):
         with self._lock:
             return [r for r in self.requests if isbn in str(r[1])]
-
-    def answer(self, path, query):
-        """The status and body of a real answer for this request."""
-        if path == "/api/books":
-            isbn = query.get("bibkeys", "").removeprefix("ISBN:")
-            body = self._read("openlibrary", isbn + ".json")
-            return 200, body if body is not None else b"{}"
-        if path == "/api/opensearch":
-            body = self._read("ndl", query.get("isbn", "") + ".xml")
-            if body is None:
-                body = self._read("ndl", "zero_results_title_search.xml")
-            return 200, body
-        return 404, b"Not Found"
-
-    def _read(self, folder, name):
-        path = os.path.join(self.fixtures, folder, os.path.basename(name))
-        if not os.path.isfile(path):
-            return None
-        with open(path, "rb") as file:
-            return file.read()
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -91,7 +99,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         catalogue = self.catalogue
         with catalogue._lock:
             catalogue.requests.append((url.path, query, self.headers.get("User-Agent", "")))
-        isbn = query.get("isbn") or query.get("bibkeys", "").removeprefix("ISBN:")
+        answering = CATALOGUES.get(url.path)
+        if answering is None:
+            self._send(404, "text/plain", b"Not Found")
+            return
+        isbn = answering.isbn_of(query)
         fault = catalogue.fault_for(isbn)
         if fault == "drop":
             self.close_connection = True
@@ -101,22 +113,22 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(SLOW_SECONDS)
             fault = None
         if fault == "500":
-            self._send(500, b"Internal Server Error")
+            self._send(500, "text/plain", b"Internal Server Error")
         elif fault == "garbage":
-            self._send_garbage()
+            self._send_garbage(answering.content_type)
         else:
-            self._send(*catalogue.answer(url.path, query))
+            self._send(200, answering.content_type, answering.answer(isbn))
 
-    def _send(self, status, body):
+    def _send(self, status, content_type, body):
         self.send_response(status)
-        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
 
-    def _send_garbage(self):
+    def _send_garbage(self, content_type):
         self.send_response(200)
-        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(GARBAGE_SIZE))
         self.end_headers()
         chunk = bytes(range(256)) * 4096  # 1 MB of every byte value

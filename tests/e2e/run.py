@@ -4,7 +4,7 @@ screen reader user would: each scenario starts a private desktop, a loopback
 catalogue server and a fresh application, and finds every control by its
 accessible role and name.
 
-    run.py --app build/test/src/app/varnelo --fixtures ../shared/fixtures SCENARIO...
+    run.py --app build/test/src/app/varnelo SCENARIO...
 
 Exit status: 0 when every scenario passed, 1 when one failed, 77 (skipped)
 when this machine has no X server to run them on."""
@@ -24,7 +24,6 @@ SKIPPED = 77
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--app", required=True, help="the varnelo executable")
-    parser.add_argument("--fixtures", required=True, help="the shared fixtures folder")
     parser.add_argument("--timeout", type=float, default=240,
                         help="seconds the whole run may take")
     parser.add_argument("--events", help="write every recorded AT-SPI event to this file")
@@ -37,9 +36,6 @@ def main():
     if shutil.which("Xvfb") is None:
         print("SKIPPED: the X virtual frame buffer (package xvfb) is not installed; "
               "scripts/bootstrap installs it", flush=True)
-        return SKIPPED
-    if not os.path.isdir(os.path.join(arguments.fixtures, "catalogues")):
-        print(f"SKIPPED: no catalogue fixtures under {arguments.fixtures}", flush=True)
         return SKIPPED
 
     if len(arguments.scenarios) > 1:
@@ -73,7 +69,7 @@ def run_each(arguments):
     failed = []
     for name in arguments.scenarios:
         argv = [sys.executable, os.path.abspath(__file__), "--app", arguments.app,
-                "--fixtures", arguments.fixtures, "--timeout", str(arguments.timeout)]
+                "--timeout", str(arguments.timeout)]
         if arguments.events:
             argv += ["--events", f"{arguments.events}.{name}"]
         status = subprocess.run(argv + [name]).returncode

@@ -62,7 +62,7 @@ def run(name, arguments):
         os.environ.update(desktop.env)
         import accessibility as a11y
         from catalogue import CatalogueServer
-        with CatalogueServer(arguments.fixtures) as catalogue:
+        with CatalogueServer() as catalogue:
             events = a11y.EventRecorder()
             context = Run(name, arguments, desktop, catalogue, events,
                           a11y.Keyboard(desktop.env))
@@ -95,8 +95,8 @@ def check_stderr(app):
         raise CheckFailed("stderr holds more than Qt's own messages:\n" + "\n".join(foreign))
 
 
-# Books the loopback catalogues know (their real answers are in the
-# fixtures) and valid ISBNs that no catalogue knows.
+# Books the loopback catalogues know (their answers are in answers/) and
+# valid ISBNs that no catalogue knows.
 WEAPONS = ("9780316030571", "Use of Weapons")
 MODELS = ("9781778041303", "Plague of Models: How Computer Modeling Corrupted Environmental, "
                            "Health, and Safety Regulations")
