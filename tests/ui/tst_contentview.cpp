@@ -340,6 +340,9 @@ private slots:
         QVERIFY(book.metadata());
         QCOMPARE(book.metadata()->title, QStringLiteral("Typed by hand"));
         QTRY_VERIFY(!window.view->editSheet());
+        // A found row has no "Retry" button.
+        QVERIFY(!list->retryButton(id));
+        QTRY_VERIFY(list->viewport()->findChildren<QPushButton *>().isEmpty());
     }
 
     // One sheet at a time; it closes when its book leaves the list.
