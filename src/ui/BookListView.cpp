@@ -5,10 +5,12 @@
 #include "BookRowDelegate.h"
 #include "MotionPreference.h"
 #include "RowFocus.h"
+#include "RowMenu.h"
 #include "Style.h"
 #include "model/Announcer.h"
 #include "model/ScanSession.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -107,8 +109,17 @@ void BookListView::removeSelection()
 
 void BookListView::removeFromRow(const QUuid &id)
 {
+    m_session.remove(RowMenu::idsFor(RowMenu::Action::remove, selectedIds(), id));
+}
+
+void BookListView::prepareRowMenu(const QModelIndex &index)
+{
     const QSet<QUuid> selected = selectedIds();
-    m_session.remove(selected.contains(id) ? selected : QSet<QUuid> {id});
+    const QSet<QUuid> kept =
+        RowMenu::selectionOnOpen(selected, index.data(BookListModel::BookIdRole).toUuid());
+    selectionModel()->setCurrentIndex(index,
+                                      kept == selected ? QItemSelectionModel::NoUpdate
+                                                       : QItemSelectionModel::ClearAndSelect);
 }
 
 QMenu *BookListView::rowMenu(const QUuid &id, QWidget *parent)
@@ -136,6 +147,41 @@ void BookListView::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
 }
 
+// The right button only opens the row's menu: its selection rule is
+// RowMenu's, whatever the item view would make of the press and release.
+void BookListView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        prepareRowMenu(index);
+    event->accept();
+}
+
+void BookListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QListView::mouseReleaseEvent(event);
+}
+
+// A "Retry" button that takes the keyboard focus makes its row current, and
+// the item view would select that row alone too: after a removal the focus
+// moves on to the next row's button, which selected a book the user never
+// chose. The focus moving into a row leaves the selection as it is.
+QItemSelectionModel::SelectionFlags BookListView::selectionCommand(const QModelIndex &index,
+                                                                   const QEvent *event) const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!event && focus && viewport()->isAncestorOf(focus))
+        return QItemSelectionModel::NoUpdate;
+    return QListView::selectionCommand(index, event);
+}
+
 void BookListView::contextMenuEvent(QContextMenuEvent *event)
 {
     // From the keyboard the menu is for the current row, at that row.
@@ -149,6 +195,7 @@ void BookListView::contextMenuEvent(QContextMenuEvent *event)
     }
     if (!index.isValid())
         return;
+    prepareRowMenu(index);
     QMenu *menu = rowMenu(index.data(BookListModel::BookIdRole).toUuid(), this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(at)

@@ -42,6 +42,9 @@ public:
     // The context menu's "Remove" on a row: the whole selection when the row
     // is part of it, else the row alone.
     void removeFromRow(const QUuid &id);
+    // A right press or the menu key on a row: the row becomes current, and
+    // the selection is kept when the row is in it, else the row alone.
+    void prepareRowMenu(const QModelIndex &index);
     // Builds the context menu of a row; the caller owns it.
     QMenu *rowMenu(const QUuid &id, QWidget *parent);
     // The text shown over the list while it is empty.
@@ -56,6 +59,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

@@ -1,6 +1,7 @@
 #include "ContentView.h"
 
 #include "AchievementPopup.h"
+#include "BookEditForm.h"
 #include "CameraArea.h"
 #include "EditSheet.h"
 #include "FirstUseSheet.h"
@@ -165,7 +166,22 @@ void ContentView::contactChanged()
         m_camera->start();
 }
 
-void ContentView::editBook(const QUuid &) { }
+// One sheet at a time: a second request (the accessibility action does not
+// heed the sheet's modality) brings the open sheet to the front instead.
+void ContentView::editBook(const QUuid &id)
+{
+    if (m_editSheet) {
+        m_editSheet->raise();
+        m_editSheet->activateWindow();
+        return;
+    }
+    m_editSheet = openEditSheet(m_context.session, id, window());
+}
+
+BookEditForm *ContentView::editSheet() const
+{
+    return m_editSheet;
+}
 
 QWidget *ContentView::makeReviewScreen()
 {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class BarcodeCamera;
+class BookEditForm;
 class ScanHandler;
 class ScanningScreen;
 
@@ -44,6 +45,8 @@ public:
     // The review screen while it is shown (also while it slides out).
     QWidget *reviewScreen() const { return m_review; }
     bool isSwitching() const;
+    // The edit sheet the scanning list opened, while it is open.
+    BookEditForm *editSheet() const;
 
 signals:
     void cameraBoundsChanged();
@@ -68,6 +71,8 @@ private:
     ScanHandler *m_handler;
     ScanningScreen *m_scanning;
     QPointer<QWidget> m_review;
+    // The scanning list's edit sheet while it is open.
+    QPointer<BookEditForm> m_editSheet;
     bool m_reviewing = false;
     bool m_addressValid;
     bool m_shown = false;

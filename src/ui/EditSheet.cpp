@@ -20,11 +20,11 @@ const ScannedBook *bookWithId(const ScanSession &session, const QUuid &id)
 
 } // namespace
 
-void openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *window)
+BookEditForm *openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *window)
 {
     const ScannedBook *book = bookWithId(session, bookId);
     if (!book)
-        return;
+        return nullptr;
     QPointer<ScanSession> guarded(&session);
     auto *form = new BookEditForm(
         *book,
@@ -40,4 +40,5 @@ void openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *window)
             form->reject();
     });
     form->open();
+    return form;
 }

@@ -2,10 +2,12 @@
 
 #include <QUuid>
 
+class BookEditForm;
 class QWidget;
 class ScanSession;
 
 // Opens the edit form on the book as a window-modal sheet over window. Save
 // stores the record with session.update(); the sheet closes by itself when
-// the book leaves the list. Does nothing when no book has that id.
-void openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *window);
+// the book leaves the list. Returns the sheet; nothing when no book has that
+// id.
+BookEditForm *openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *window);

@@ -121,6 +121,7 @@ ExportPreview::ExportPreview(const BookMetadata &book, QWidget *parent)
             // Without an alignment here the value takes the column's whole
             // width and wraps only there.
             grid->addWidget(value, line, 1);
+            m_values.append(value);
         } else {
             grid->addWidget(missingMarker(this), line, 1, Qt::AlignLeading | Qt::AlignTop);
         }

@@ -2,6 +2,7 @@
 
 #include "model/BookMetadata.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -10,6 +11,8 @@
 // the details the export formats carry. Authors, publisher, place and year
 // show "Missing" when the record lacks them; the other details are left out
 // when absent. Values are shown verbatim and can be selected and copied.
+class QLabel;
+
 class ExportPreview : public QWidget
 {
     Q_OBJECT
@@ -32,4 +35,10 @@ public:
     static QList<Row> rows(const BookMetadata &book);
     // Everything shown, as one text for a screen reader or the clipboard.
     static QString plainText(const BookMetadata &book);
+
+    // The labels that show the values, in the order of rows().
+    const QList<QLabel *> &values() const { return m_values; }
+
+private:
+    QList<QLabel *> m_values;
 };

@@ -4,6 +4,7 @@
 #include "ExportPreview.h"
 #include "ReviewListAccessible.h"
 #include "RowFocus.h"
+#include "RowMenu.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -16,9 +17,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -86,7 +91,12 @@ QWidget *foundRow(const BookMetadata &record)
     auto *row = new QWidget;
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(6, 0, 6, 0);
-    layout->addWidget(new ExportPreview(record, row));
+    auto *preview = new ExportPreview(record, row);
+    // The list keeps the keyboard focus: Ctrl+C there copies a value's
+    // selected text (see ReviewList::mousePressEvent).
+    for (QLabel *value : preview->values())
+        value->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(preview);
     return row;
 }
 
@@ -100,7 +110,8 @@ QWidget *rowWidget(const ScannedBook &book)
     else
         row = lookingRow(book);
     // The list takes every click on the row: selection, double click and
-    // context menu work anywhere in it.
+    // context menu work anywhere in it; it hands a press that starts on a
+    // value's text to that value.
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->setFocusPolicy(Qt::NoFocus);
     return row;
@@ -171,8 +182,7 @@ ReviewList::ReviewList(ScanSession &session, QWidget *parent)
             rebuild();
         updateEmptyText();
     });
-    connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { emit editRequested(idOf(item)); });
+    connect(this, &QListWidget::itemSelectionChanged, this, &ReviewList::dropValueSelection);
     rebuild();
 }
 
@@ -202,6 +212,53 @@ QString ReviewList::accessibleText(const ScannedBook &book)
     if (const auto *failed = std::get_if<ScannedBook::Failed>(&book.state))
         return QStringLiteral("%1, %2 %3").arg(book.isbn, failed->message, failedHint());
     return tr("%1, looking up").arg(book.isbn);
+}
+
+QList<ExportPreview::Row> ReviewList::copyableValues(const ScannedBook &book)
+{
+    QList<ExportPreview::Row> values;
+    if (const BookMetadata *record = book.metadata()) {
+        for (const ExportPreview::Row &row : ExportPreview::rows(*record)) {
+            if (row.value)
+                values.append(row);
+        }
+    }
+    return values;
+}
+
+QMenu *ReviewList::rowMenu(const QUuid &id, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    connect(menu->addAction(tr("Edit…")), &QAction::triggered, this,
+            [this, id] { emit editRequested(id); });
+    connect(menu->addAction(tr("Remove")), &QAction::triggered, this,
+            [this, id] { emit removeRequested(id); });
+    const auto &books = m_session.books();
+    const auto book = std::find_if(books.begin(), books.end(),
+                                   [&](const ScannedBook &each) { return each.id == id; });
+    const QList<ExportPreview::Row> values =
+        book == books.end() ? QList<ExportPreview::Row>() : copyableValues(*book);
+    if (!values.isEmpty())
+        menu->addSeparator();
+    for (const ExportPreview::Row &value : values) {
+        connect(menu->addAction(tr("Copy %1").arg(value.label)), &QAction::triggered, this,
+                [text = *value.value] { QGuiApplication::clipboard()->setText(text); });
+    }
+    return menu;
+}
+
+void ReviewList::prepareRowMenu(QListWidgetItem *item)
+{
+    const QSet<QUuid> selected = selectedIds();
+    const QSet<QUuid> kept = RowMenu::selectionOnOpen(selected, idOf(item));
+    setCurrentItem(item,
+                   kept == selected ? QItemSelectionModel::NoUpdate
+                                    : QItemSelectionModel::ClearAndSelect);
+}
+
+QLabel *ReviewList::selectedValue() const
+{
+    return m_selectedValue && m_selectedValue->hasSelectedText() ? m_selectedValue.data() : nullptr;
 }
 
 void ReviewList::removeSelection()
@@ -276,7 +333,10 @@ void ReviewList::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
-        copySelection();
+        if (const QLabel *value = selectedValue())
+            QGuiApplication::clipboard()->setText(value->selectedText());
+        else
+            copySelection();
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
@@ -286,6 +346,64 @@ void ReviewList::keyPressEvent(QKeyEvent *event)
     QListWidget::keyPressEvent(event);
 }
 
+// A press that starts on a value's text selects text in it, as in any text
+// (drag, then Ctrl+C); anywhere else on the row it is the list's. The right
+// button only opens the row's menu, with RowMenu's selection rule.
+void ReviewList::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        if (QListWidgetItem *item = itemAt(at))
+            prepareRowMenu(item);
+        event->accept();
+        return;
+    }
+    QLabel *value = event->button() == Qt::LeftButton ? valueAt(at) : nullptr;
+    if (m_selectedValue != value)
+        dropValueSelection();
+    if (!value) {
+        QListWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressedValue = value;
+    m_selectedValue = value;
+    setFocus(Qt::MouseFocusReason);
+    sendToValue(value, event);
+}
+
+void ReviewList::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedValue)
+        sendToValue(m_pressedValue, event);
+    else
+        QListWidget::mouseMoveEvent(event);
+}
+
+void ReviewList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+    } else if (QLabel *value = m_pressedValue) {
+        m_pressedValue = nullptr;
+        sendToValue(value, event);
+    } else {
+        QListWidget::mouseReleaseEvent(event);
+    }
+}
+
+// A double click opens the row's editor wherever it lands, on a value too.
+void ReviewList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QListWidgetItem *item =
+        event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr;
+    if (!item) {
+        QListWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    emit editRequested(idOf(item));
+}
+
 void ReviewList::contextMenuEvent(QContextMenuEvent *event)
 {
     QListWidgetItem *item = event->reason() == QContextMenuEvent::Mouse
@@ -293,16 +411,48 @@ void ReviewList::contextMenuEvent(QContextMenuEvent *event)
         : currentItem();
     if (!item)
         return;
-    const QUuid id = idOf(item);
-    QMenu menu(this);
-    connect(menu.addAction(tr("Edit…")), &QAction::triggered, this,
-            [this, id] { emit editRequested(id); });
-    connect(menu.addAction(tr("Remove")), &QAction::triggered, this,
-            [this, id] { emit removeRequested(id); });
+    prepareRowMenu(item);
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
         ? event->globalPos()
         : viewport()->mapToGlobal(visualItemRect(item).center());
-    menu.exec(at);
+    const std::unique_ptr<QMenu> menu(rowMenu(idOf(item), this));
+    menu->exec(at);
+}
+
+// The value under a point of the viewport: on the value's text itself, so
+// a press beside a short value still takes the row.
+QLabel *ReviewList::valueAt(const QPoint &position) const
+{
+    QListWidgetItem *item = itemAt(position);
+    const QWidget *row = item ? itemWidget(item) : nullptr;
+    const auto *preview = row ? row->findChild<ExportPreview *>() : nullptr;
+    if (!preview)
+        return nullptr;
+    for (QLabel *value : preview->values()) {
+        const QRect text =
+            QFontMetrics(value->font())
+                .boundingRect(value->contentsRect(), int(value->alignment()) | Qt::TextWordWrap,
+                              value->text());
+        if (text.contains(value->mapFrom(viewport(), position)))
+            return value;
+    }
+    return nullptr;
+}
+
+void ReviewList::sendToValue(QLabel *value, QMouseEvent *event)
+{
+    QMouseEvent mapped(event->type(), value->mapFrom(viewport(), event->position()),
+                       event->scenePosition(), event->globalPosition(), event->button(),
+                       event->buttons(), event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(value, &mapped);
+    event->accept();
+}
+
+void ReviewList::dropValueSelection()
+{
+    if (m_selectedValue)
+        m_selectedValue->setSelection(0, 0);
+    m_selectedValue = nullptr;
 }
 
 void ReviewList::resizeEvent(QResizeEvent *event)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ExportPreview.h"
+
 #include <QListWidget>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 
 class QLabel;
+class QMenu;
 class ScanSession;
 struct ScannedBook;
 
@@ -25,6 +29,17 @@ public:
     QLabel *emptyText() const { return m_empty; }
     // The one accessible text of a row, combining what it shows.
     static QString accessibleText(const ScannedBook &book);
+    // The values a row's menu offers to copy: those its preview shows.
+    static QList<ExportPreview::Row> copyableValues(const ScannedBook &book);
+
+    // Builds the context menu of a row: "Edit…", "Remove", then a "Copy"
+    // item per value shown; the caller owns it.
+    QMenu *rowMenu(const QUuid &id, QWidget *parent);
+    // A right press or the menu key on a row: the row becomes current, and
+    // the selection is kept when the row is in it, else the row alone.
+    void prepareRowMenu(QListWidgetItem *item);
+    // The value whose text the mouse selected last, while it has a selection.
+    QLabel *selectedValue() const;
 
 public slots:
     // The Delete command: asks the screen to remove the selected rows.
@@ -39,6 +54,10 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -49,8 +68,14 @@ private:
     void rebuild();
     void fitRowHeights();
     void copySelection() const;
+    QLabel *valueAt(const QPoint &position) const;
+    void sendToValue(QLabel *value, QMouseEvent *event);
+    void dropValueSelection();
     void updateEmptyText();
 
     ScanSession &m_session;
     QLabel *m_empty;
+    // The value a press started on, until the button is released.
+    QPointer<QLabel> m_pressedValue;
+    QPointer<QLabel> m_selectedValue;
 };

@@ -1,5 +1,7 @@
 #include "ReviewState.h"
 
+#include "RowMenu.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -54,7 +56,7 @@ QString ReviewState::exportTitle() const
 
 QSet<QUuid> ReviewState::idsToRemove(const QUuid &row) const
 {
-    return selection.contains(row) ? selection : QSet<QUuid> {row};
+    return RowMenu::idsFor(RowMenu::Action::remove, selection, row);
 }
 
 std::optional<QString>

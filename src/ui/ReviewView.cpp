@@ -1,5 +1,6 @@
 #include "ReviewView.h"
 
+#include "BookEditForm.h"
 #include "BusyCursorChooser.h"
 #include "EditSheet.h"
 #include "ReviewList.h"
@@ -218,9 +219,16 @@ void ReviewView::done()
     emit backRequested();
 }
 
+// One sheet at a time: a second request (the accessibility action does not
+// heed the sheet's modality) brings the open sheet to the front instead.
 void ReviewView::edit(const QUuid &id)
 {
-    openEditSheet(m_context.session, id, window());
+    if (m_editSheet) {
+        m_editSheet->raise();
+        m_editSheet->activateWindow();
+        return;
+    }
+    m_editSheet = openEditSheet(m_context.session, id, window());
 }
 
 void ReviewView::refresh()

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class BookEditForm;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -71,4 +72,5 @@ private:
     QPushButton *m_done = nullptr;
     QPushButton *m_export = nullptr;
     QPointer<QMessageBox> m_removeDialog;
+    QPointer<BookEditForm> m_editSheet;
 };

@@ -294,7 +294,8 @@ def orca_would_speak(events):
 @scenario
 def unknown_isbn(run):
     """A book no catalogue knows gives a failed row whose "Retry looking up
-    <ISBN>" button is reachable; after a failed answer, Retry finds it."""
+    <ISBN>" button is reachable; after a failed answer, Retry finds it; a
+    failed book is corrected by hand from the scanning screen."""
     import accessibility as a11y
     app = run.launch()
     window = main_window(run, app)
@@ -318,6 +319,30 @@ def unknown_isbn(run):
     a11y.press(reach(run, window, a11y.BUTTON, f"Retry looking up {isbn}"))
     wait_lookup_ended(window, isbn, title)
     a11y.absent(window, a11y.BUTTON, f"Retry looking up {isbn}", 5)
+
+    # A failed book corrected on the scanning screen itself: the row's
+    # "Edit" action opens the edit sheet; a typed title and Return save it,
+    # and the row shows the title instead of the failure.
+    corrected = UNKNOWN[3]
+    type_isbn(run, window, corrected)
+    failed = wait_lookup_ended(window, corrected, f"{corrected}, No match found")
+    a11y.press(failed, ("Edit",))
+    sheet = a11y.wait_until(
+        "the edit sheet as the active window",
+        lambda: (lambda w: w if w is not None and w.name == "Edit Book" else None)(
+            app.active_window()), 10)
+    field = a11y.find(sheet, a11y.TEXT_FIELD, "Title")
+    import pyatspi
+    a11y.wait_until("the focus in the title field",
+                    lambda: a11y.has_state(field, pyatspi.STATE_FOCUSED), 5)
+    run.keys.type("Corrected On The Scanning Screen")
+    a11y.wait_until("the title typed",
+                    lambda: a11y.text_of(field) == "Corrected On The Scanning Screen", 5)
+    run.keys.key("Return")
+    a11y.wait_until("the sheet closed", lambda: sheet not in app.windows(), 10)
+    row(window, "Corrected On The Scanning Screen")
+    a11y.absent(window, a11y.ROW, lambda name: name.startswith(corrected), 5)
+    a11y.absent(window, a11y.BUTTON, f"Retry looking up {corrected}", 5)
 
 
 @scenario

@@ -4,6 +4,7 @@
 #include "ui/BookListView.h"
 #include "ui/CameraArea.h"
 #include "ui/ContentView.h"
+#include "ui/EditSheet.h"
 #include "ui/ScanHandler.h"
 #include "ui/ScanningScreen.h"
 
@@ -182,4 +183,21 @@ void mainRowMenu(Shot &shot)
     QMenu *menu = list->rowMenu(row.data(BookListModel::BookIdRole).toUuid(), list);
     menu->popup(list->viewport()->mapToGlobal(list->visualRect(row).center()));
     Shot::settle();
+}
+
+// The edit sheet opened from the scanning list on a failed book.
+void mainEditFailedBook(Shot &shot)
+{
+    fillList(shot.world());
+    ContentView *view = shot.mainWindow();
+    BookListView *list = view->scanningScreen()->bookList();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        if (index.data(BookListModel::RowKindRole).value<BookListModel::RowKind>()
+            == BookListModel::RowKind::failed) {
+            emit list->editRequested(index.data(BookListModel::BookIdRole).toUuid());
+            break;
+        }
+    }
+    Shot::settle(200);
 }

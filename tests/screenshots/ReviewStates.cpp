@@ -2,8 +2,15 @@
 
 #include "ui/ContentView.h"
 #include "ui/EditSheet.h"
+#include "ui/ExportPreview.h"
 #include "ui/ReviewList.h"
 #include "ui/ReviewView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
 
 namespace {
 
@@ -124,4 +131,33 @@ void editFoundBook(Shot &shot)
     ReviewView *view = reviewScreen(shot);
     openEditSheet(shot.world().session, rowId(shot, 0), view->window());
     Shot::settle(200);
+}
+
+// The mouse dragged over the URL of the first row's details.
+void reviewSelectedValue(Shot &shot)
+{
+    ReviewView *view = reviewScreen(shot);
+    ReviewList *list = view->list();
+    QLabel *url = list->itemWidget(list->item(0))->findChild<ExportPreview *>()->values().at(6);
+    const int middle = url->height() / 2;
+    const QPoint start = url->mapTo(list->viewport(), QPoint(1, middle));
+    const QPoint end = url->mapTo(
+        list->viewport(), QPoint(url->fontMetrics().horizontalAdvance(url->text()), middle));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, start);
+    QMouseEvent drag(QEvent::MouseMove, end, list->viewport()->mapToGlobal(end), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(list->viewport(), &drag);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, end);
+    Shot::settle();
+}
+
+// The menu of a found row inside a selection of two: its copy items.
+void reviewRowMenu(Shot &shot)
+{
+    ReviewView *view = reviewScreen(shot);
+    selectTwo(shot, view);
+    ReviewList *list = view->list();
+    QMenu *menu = list->rowMenu(rowId(shot, 0), list);
+    menu->popup(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center()));
+    Shot::settle();
 }

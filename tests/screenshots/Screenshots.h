@@ -59,6 +59,7 @@ void mainFeedbackRecognized(Shot &shot);
 void mainFeedbackRejected(Shot &shot);
 void mainDuplicate(Shot &shot);
 void mainRowMenu(Shot &shot);
+void mainEditFailedBook(Shot &shot);
 
 // The review screen's states and the edit form (ReviewStates.cpp).
 void reviewMixedRows(Shot &shot);
@@ -67,6 +68,8 @@ void reviewAfterExport(Shot &shot);
 void reviewRemoveExported(Shot &shot);
 void editFailedBook(Shot &shot);
 void editFoundBook(Shot &shot);
+void reviewSelectedValue(Shot &shot);
+void reviewRowMenu(Shot &shot);
 // The achievement popup's states (AchievementStates.cpp).
 void mainAchievement(Shot &shot);
 void mainAchievementReducedMotion(Shot &shot);

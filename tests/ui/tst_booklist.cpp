@@ -2,6 +2,7 @@
 #include "WindowWorld.h"
 #include "ui/BookListModel.h"
 #include "ui/BookListView.h"
+#include "ui/RowMenu.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -175,6 +176,93 @@ private slots:
         for (int row : removed)
             expected.remove(ids[row]);
         QCOMPARE(window.remaining(), expected);
+    }
+
+    // The menu's rules: it keeps a selection that holds its row, else
+    // selects the row alone; "Remove" takes what is selected then, "Edit…"
+    // the row.
+    void rowMenuRules()
+    {
+        const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
+        using RowMenu::Action;
+        QCOMPARE(RowMenu::selectionOnOpen({a, b}, a), (QSet<QUuid> {a, b}));
+        QCOMPARE(RowMenu::selectionOnOpen({a, b}, c), QSet<QUuid> {c});
+        QCOMPARE(RowMenu::selectionOnOpen({}, c), QSet<QUuid> {c});
+        QCOMPARE(RowMenu::idsFor(Action::remove, {a, b}, b), (QSet<QUuid> {a, b}));
+        QCOMPARE(RowMenu::idsFor(Action::remove, {a, b}, c), QSet<QUuid> {c});
+        QCOMPARE(RowMenu::idsFor(Action::edit, {a, b}, b), QSet<QUuid> {b});
+    }
+
+    // A right click inside a selection keeps it and "Remove" takes all of
+    // it; outside, the row is selected alone and "Remove" takes that row.
+    void rightClickThenRemove_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QList<int>>("selectedThen");
+        QTest::newRow("inside the selection") << QList<int> {0, 2} << 2 << QList<int> {0, 2};
+        QTest::newRow("outside the selection") << QList<int> {0, 2} << 1 << QList<int> {1};
+        QTest::newRow("nothing selected") << QList<int> {} << 3 << QList<int> {3};
+    }
+    void rightClickThenRemove()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, clicked);
+        QFETCH(QList<int>, selectedThen);
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        const QList<QUuid> ids = window.add(4);
+        const auto idsAt = [&](const QList<int> &rows) {
+            QSet<QUuid> set;
+            for (int row : rows)
+                set.insert(ids[row]);
+            return set;
+        };
+        const auto centre = [&](int row) {
+            return window.list.visualRect(window.model.index(row)).center();
+        };
+        for (int row : selected)
+            QTest::mouseClick(window.list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              centre(row));
+        QCOMPARE(window.list.selectedIds(), idsAt(selected));
+        QTest::mousePress(window.list.viewport(), Qt::RightButton, {}, centre(clicked));
+        QTest::mouseRelease(window.list.viewport(), Qt::RightButton, {}, centre(clicked));
+        QCOMPARE(window.list.selectedIds(), idsAt(selectedThen));
+        QCOMPARE(window.list.currentIndex().row(), clicked);
+        std::unique_ptr<QMenu> menu(window.list.rowMenu(ids[clicked], &window.list));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(window.remaining(), QSet<QUuid>(ids.begin(), ids.end()) - idsAt(selectedThen));
+        QVERIFY(window.list.selectedIds().isEmpty());
+    }
+
+    // The keyboard focus moving into a row (its "Retry" button, by Tab or
+    // after the focused button's row is removed) leaves the selection as
+    // the user made it, so the next Delete removes nothing new.
+    void removingSelectsNothingNew()
+    {
+        ListWindow window;
+        window.world.lookup.answers.insert(sampleISBN(0), BookLookup::LookupError::notFound());
+        window.world.lookup.answers.insert(sampleISBN(1), BookLookup::LookupError::notFound());
+        window.world.lookup.answers.insert(sampleISBN(2), BookLookup::LookupError::notFound());
+        const QList<QUuid> ids = window.add(3);
+        window.list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.list));
+        QTRY_VERIFY(window.list.retryButton(ids[0]) && window.list.retryButton(ids[1]));
+        window.list.retryButton(ids[0])->setFocus(Qt::TabFocusReason);
+        QVERIFY(window.list.selectedIds().isEmpty());
+
+        QTest::mousePress(window.list.viewport(), Qt::RightButton, {},
+                          window.list.visualRect(window.model.index(0)).center());
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[0]});
+        window.list.retryButton(ids[0])->setFocus(Qt::TabFocusReason);
+        std::unique_ptr<QMenu> menu(window.list.rowMenu(ids[0], &window.list));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(window.remaining(), (QSet<QUuid> {ids[1], ids[2]}));
+        // The focus went on to the button of the row now in the first place.
+        QCOMPARE(QApplication::focusWidget(), window.list.retryButton(ids[1]));
+        QVERIFY(window.list.selectedIds().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(window.remaining(), (QSet<QUuid> {ids[1], ids[2]}));
     }
 
     void deleteKey()

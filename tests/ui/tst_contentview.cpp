@@ -1,5 +1,7 @@
 #include "WindowWorld.h"
 #include "ui/AchievementCard.h"
+#include "ui/BookEditForm.h"
+#include "ui/BookListModel.h"
 #include "ui/BookListView.h"
 #include "ui/CameraArea.h"
 #include "ui/ClearableTextField.h"
@@ -9,6 +11,7 @@
 #include "ui/ScanHandler.h"
 #include "ui/ScanningScreen.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -277,6 +280,95 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), review->list());
         window.view->setReviewing(false);
         QCOMPARE(QApplication::focusWidget(), screen.manualField());
+    }
+
+    // Double click, the row's "Edit…" and the accessible action "Edit" all
+    // open the edit sheet, for a book in every state; saving stores the
+    // record, which makes the book found.
+    void editSheetFromTheScanningList_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("state");
+        for (const char *way : {"double click", "menu", "accessible"}) {
+            for (const char *state : {"looking", "failed", "found"})
+                QTest::addRow("%s, %s", way, state) << way << state;
+        }
+    }
+    void editSheetFromTheScanningList()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, state);
+        Window window;
+        BookMetadata record;
+        record.title = QStringLiteral("Catalogued");
+        record.isbn = isbn;
+        if (state == "found")
+            window.world.lookup.answers.insert(isbn, std::optional<BookMetadata>(record));
+        else if (state == "failed")
+            window.world.lookup.answers.insert(isbn, BookLookup::LookupError::notFound());
+        else
+            window.world.lookup.holdAnswers = true;
+        window.show();
+        window.world.session.add(isbn);
+        QTRY_COMPARE(BookListModel::kind(window.world.session.books().first()),
+                     state == "found"        ? BookListModel::RowKind::found
+                         : state == "failed" ? BookListModel::RowKind::failed
+                                             : BookListModel::RowKind::looking);
+        const QUuid id = window.world.session.books().first().id;
+        BookListView *list = window.screen().bookList();
+        if (way == "double click") {
+            const QPoint centre = list->visualRect(list->bookModel()->index(0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        } else if (way == "menu") {
+            std::unique_ptr<QMenu> menu(list->rowMenu(id, list));
+            QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Edit…"));
+            menu->actions().at(0)->trigger();
+        } else {
+            QAccessibleInterface *row = QAccessible::queryAccessibleInterface(list)->child(0);
+            row->actionInterface()->doAction(QStringLiteral("Edit"));
+        }
+        BookEditForm *form = window.view->editSheet();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->bookId(), id);
+        QCOMPARE(form->field(QStringLiteral("Title"))->text(),
+                 state == "found" ? record.title : QString());
+        form->field(QStringLiteral("Title"))->setText(QStringLiteral("Typed by hand"));
+        form->saveButton()->click();
+        const ScannedBook &book = window.world.session.books().first();
+        QVERIFY(book.metadata());
+        QCOMPARE(book.metadata()->title, QStringLiteral("Typed by hand"));
+        QTRY_VERIFY(!window.view->editSheet());
+        // A found row has no "Retry" button.
+        QVERIFY(!list->retryButton(id));
+        QTRY_VERIFY(list->viewport()->findChildren<QPushButton *>().isEmpty());
+    }
+
+    // One sheet at a time; it closes when its book leaves the list.
+    void editSheetFollowsItsBook()
+    {
+        Window window;
+        window.world.lookup.holdAnswers = true;
+        window.show();
+        window.world.session.add(isbn);
+        window.world.session.add(QStringLiteral("9780131103627"));
+        const QUuid first = window.world.session.books().at(0).id;
+        const QUuid second = window.world.session.books().at(1).id;
+        QAccessibleInterface *list =
+            QAccessible::queryAccessibleInterface(window.screen().bookList());
+        list->child(0)->actionInterface()->doAction(QStringLiteral("Edit"));
+        QPointer<BookEditForm> form = window.view->editSheet();
+        QVERIFY(form);
+        list->child(1)->actionInterface()->doAction(QStringLiteral("Edit"));
+        QCOMPARE(window.view->editSheet(), form.data());
+        QCOMPARE(form->bookId(), first);
+        QCOMPARE(window.view->findChildren<BookEditForm *>().size(), 1);
+        window.world.session.remove({second});
+        QVERIFY(form && form->isVisible());
+        window.world.session.remove({first});
+        QTRY_VERIFY(!form);
+        QVERIFY(!window.view->editSheet());
     }
 
     void minimumSize()

@@ -10,6 +10,8 @@
 #include "ui/ReviewView.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -368,6 +370,115 @@ private slots:
         QTest::keyClick(screen.view->list(), Qt::Key_Delete);
         QCOMPARE(screen.isbns(), QStringList {isbnFailed});
         QCOMPARE(screen.view->removeButton()->text(), u"Remove"_s);
+    }
+
+    // A right click inside a selection keeps it, outside it selects the row
+    // alone; "Remove" then takes what is selected, "Edit…" the row.
+    void rowMenuActsOnTheSelection_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QStringList>("selectedThen");
+        QTest::newRow("inside the selection")
+            << QStringList {isbnA, isbnB} << isbnB << QStringList {isbnA, isbnB};
+        QTest::newRow("outside the selection")
+            << QStringList {isbnA, isbnB} << isbnFailed << QStringList {isbnFailed};
+    }
+    void rowMenuActsOnTheSelection()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, clicked);
+        QFETCH(QStringList, selectedThen);
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        const auto centre = [&](const QString &isbn) {
+            return list->visualItemRect(list->item(int(screen.isbns().indexOf(isbn)))).center();
+        };
+        const auto idsOf = [&](const QStringList &isbns) {
+            QSet<QUuid> ids;
+            for (const QString &isbn : isbns)
+                ids.insert(screen.idOf(isbn));
+            return ids;
+        };
+        for (const QString &isbn : selected)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(isbn));
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, centre(clicked));
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, centre(clicked));
+        QCOMPARE(list->selectedIds(), idsOf(selectedThen));
+
+        std::unique_ptr<QMenu> menu(list->rowMenu(screen.idOf(clicked), list));
+        menu->actions().at(0)->trigger(); // "Edit…"
+        auto *form = screen.view->findChild<BookEditForm *>();
+        QVERIFY(form);
+        QCOMPARE(form->bookId(), screen.idOf(clicked));
+        form->cancelButton()->click();
+        QCOMPARE(list->selectedIds(), idsOf(selectedThen));
+
+        QStringList remaining = screen.isbns();
+        for (const QString &isbn : selectedThen)
+            remaining.removeOne(isbn);
+        menu->actions().at(1)->trigger(); // "Remove"
+        QCOMPARE(screen.isbns(), remaining);
+        // Nothing the user never chose is selected now: Delete removes nothing.
+        QVERIFY(list->selectedIds().isEmpty());
+        QVERIFY(list->currentItem() && !list->currentItem()->isSelected());
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(screen.isbns(), remaining);
+    }
+
+    // A press that starts on a value selects its text and leaves the rows'
+    // selection alone; Ctrl+C copies the text; a click elsewhere on the row
+    // selects the row. The row's menu copies each value it shows.
+    void valuesCanBeSelectedAndCopied()
+    {
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        QWidget *row = list->itemWidget(list->item(0));
+        QLabel *isbn = nullptr;
+        for (QLabel *value : row->findChild<ExportPreview *>()->values()) {
+            if (value->text() == isbnA)
+                isbn = value;
+        }
+        QVERIFY(isbn);
+        const int middle = isbn->height() / 2;
+        const QPoint start = isbn->mapTo(list->viewport(), QPoint(1, middle));
+        const QPoint end = isbn->mapTo(
+            list->viewport(), QPoint(isbn->fontMetrics().horizontalAdvance(isbnA) + 4, middle));
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, start);
+        QMouseEvent drag(QEvent::MouseMove, end, list->viewport()->mapToGlobal(end), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &drag);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, end);
+        QCOMPARE(isbn->selectedText(), isbnA);
+        QCOMPARE(list->selectedValue(), isbn);
+        QVERIFY(list->selectedIds().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), list);
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), isbnA);
+
+        // Beside the value, on the same row: the row, not text.
+        const QPoint beside = isbn->mapTo(list->viewport(), QPoint(isbn->width() - 2, middle));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, beside);
+        QCOMPARE(list->selectedIds(), QSet<QUuid> {screen.idOf(isbnA)});
+        QVERIFY(!list->selectedValue());
+        QVERIFY(!isbn->hasSelectedText());
+
+        std::unique_ptr<QMenu> menu(list->rowMenu(screen.idOf(isbnA), list));
+        QStringList copies;
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(u"Copy"_s))
+                copies.append(action->text());
+        }
+        QCOMPARE(
+            copies,
+            (QStringList {u"Copy Authors"_s, u"Copy Publisher"_s, u"Copy Year"_s, u"Copy ISBN"_s}));
+        menuItem(menu.get(), {u"Copy ISBN"_s})->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), isbnA);
+        menuItem(menu.get(), {u"Copy Authors"_s})->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Lovelace, Ada"_s);
+        std::unique_ptr<QMenu> failedMenu(list->rowMenu(screen.idOf(isbnFailed), list));
+        QCOMPARE(failedMenu->actions().size(), 2);
     }
 
     void doneEmptiesTheListAndGoesBack()
