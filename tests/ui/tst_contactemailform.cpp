@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "ContactFixture.h"
 #include "ui/ClearableTextField.h"
 #include "ui/ContactEmailForm.h"
@@ -61,6 +62,11 @@ private slots:
         QVERIFY(!errorVisible(*form));
         QCOMPARE(form->cancelButton(), nullptr);
         QVERIFY(form->width() <= 460);
+        // The icon is a picture only: not on the accessibility tree.
+        const QList<QLabel *> icons = pictures(form.get(), 96);
+        QCOMPARE(icons.size(), 1);
+        QVERIFY(!accessibleTree(form.get()).contains(icons.first()));
+        QVERIFY(accessibleTree(form.get()).contains(form->field()));
     }
 
     void editLayout()
