@@ -51,6 +51,9 @@ void FirstUseSheet::offer(const QList<QAction *> &actions)
         auto *link = new QToolButton(this);
         link->setDefaultAction(action);
         link->setAutoRaise(true);
+        QPalette linkColours = link->palette();
+        linkColours.setColor(QPalette::ButtonText, palette().color(QPalette::Link));
+        link->setPalette(linkColours);
         links->addWidget(link);
         addAction(action);
     }
