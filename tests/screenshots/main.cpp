@@ -32,6 +32,7 @@ const ScreenshotState states[] = {
     {"review-remove-exported", reviewRemoveExported},
     {"edit-failed-book", editFailedBook},
     {"edit-found-book", editFoundBook},
+    {"edit-author-shapes", editAuthorShapes},
     {"main-achievement", mainAchievement},
     {"main-achievement-reduced-motion", mainAchievementReducedMotion},
     {"main-achievement-reviewing", mainAchievementReviewing},
