@@ -9,7 +9,8 @@ namespace {
 const char *const markProperty = "varneloDecoration";
 
 // The child widgets Qt itself lists, with decoration replaced by its own
-// children.
+// children; hidden decoration takes them with it (a withdrawn backdrop, its
+// card).
 void collectChildren(const QWidget *widget, QWidgetList &children)
 {
     for (QObject *object : widget->children()) {
@@ -17,10 +18,12 @@ void collectChildren(const QWidget *widget, QWidgetList &children)
         if (!child || child->isWindow() || qobject_cast<QFocusFrame *>(child)
             || qobject_cast<QMenu *>(child))
             continue;
-        if (Decoration::isMarked(child))
-            collectChildren(child, children);
-        else
+        if (Decoration::isMarked(child)) {
+            if (!child->isHidden())
+                collectChildren(child, children);
+        } else {
             children.append(child);
+        }
     }
 }
 

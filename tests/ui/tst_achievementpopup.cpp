@@ -195,6 +195,11 @@ private slots:
         QCOMPARE(card->parent(), host);
         QCOMPARE(card->role(), QAccessible::Dialog);
         QCOMPARE(card->text(QAccessible::Name), QStringLiteral("New rank!"));
+
+        // Withdrawn, the backdrop takes the card off the tree with it.
+        w.popup->card()->okButton()->click();
+        QTRY_VERIFY(w.popup->isHidden());
+        QCOMPARE(accessibleTree(&w.window), QObjectList {w.field});
     }
 
     void noConfettiWithReducedMotion()
