@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "RecordingBrowser.h"
 #include "WindowWorld.h"
 #include "app/VarneloApp.h"
@@ -116,6 +117,9 @@ private slots:
         QCOMPARE(app->showAbout(), about);
         QCOMPARE(openCount<AboutView>(), 1);
         QCOMPARE(about->windowTitle(), QStringLiteral("About Varnelo"));
+        // Its icon is decoration, whatever interface Qt made the window first.
+        QCOMPARE(pictures(about, 128).size(), 1);
+        QVERIFY(!accessibleTree(about).contains(pictures(about, 128).first()));
 
         SettingsView *settings = app->showSettings();
         item(menu(window, QStringLiteral("&File")), QStringLiteral("&Settings…"))->trigger();
