@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ui/ContentView.h"
+#include "ui/FirstUseSheet.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -58,13 +59,18 @@ void MainWindow::addEditMenu()
 void MainWindow::addHelpMenu()
 {
     QMenu *menu = menuBar()->addMenu(tr("&Help"));
-    addItem(menu, tr("Varnelo &Help"),
-            {QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question)}, m_commands.help);
+    QAction *help = addItem(menu, tr("Varnelo &Help"),
+                            {QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question)},
+                            m_commands.help);
     menu->addSeparator();
-    addItem(menu, tr("&Privacy Policy"), {}, m_commands.privacyPolicy);
-    addItem(menu, tr("&Report an Issue…"), {}, m_commands.reportIssue);
+    QAction *privacy = addItem(menu, tr("&Privacy Policy"), {}, m_commands.privacyPolicy);
+    QAction *report = addItem(menu, tr("&Report an Issue…"), {}, m_commands.reportIssue);
     menu->addSeparator();
-    addItem(menu, tr("&About Varnelo"), {}, m_commands.about);
+    QAction *about = addItem(menu, tr("&About Varnelo"), {}, m_commands.about);
+    // A user asked for an address can read the policy and the help first,
+    // though the first-use sheet blocks this menu bar.
+    if (auto *sheet = centralWidget()->findChild<FirstUseSheet *>())
+        sheet->offer({help, privacy, report, about});
 }
 
 void MainWindow::deleteInFocusedWidget()

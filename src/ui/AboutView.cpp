@@ -1,6 +1,7 @@
 #include "AboutView.h"
 
 #include "AppIcon.h"
+#include "Decoration.h"
 #include "Style.h"
 #include "TextLabel.h"
 #include "TopLevelAccessible.h"
@@ -32,6 +33,8 @@ AboutView::AboutView(ScanSession &session, Bundle bundle, QWidget *parent)
     auto *icon = new QLabel(this);
     icon->setPixmap(AppIcon::pixmap(128, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignHCenter);
+    // The name follows in text: a screen reader passes over the picture.
+    Decoration::mark(icon);
     layout->addWidget(icon);
     addLabel(tr("Varnelo"), Style::largeTitle(), 4);
     addLabel(versionText(bundle), Style::subheadline(), 0, true);

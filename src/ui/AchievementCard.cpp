@@ -1,5 +1,6 @@
 #include "AchievementCard.h"
 
+#include "Decoration.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -81,11 +82,12 @@ QLabel *makeLabel(const QFont &font, QWidget *parent)
     return label;
 }
 
-// The card is one modal element for assistive technologies.
+// The card is one modal element for assistive technologies, a child of the
+// popup's host: the backdrop it lies on is decoration.
 QAccessibleInterface *accessibleCard(const QString &className, QObject *object)
 {
     if (className == QLatin1String("AchievementCard") && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
+        return new Decoration::Accessible(static_cast<QWidget *>(object), QAccessible::Dialog);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "AchievementPopup.h"
 
 #include "AchievementCard.h"
+#include "Decoration.h"
 #include "MotionPreference.h"
 #include "Spring.h"
 #include "model/AchievementTracker.h"
@@ -36,6 +37,9 @@ AchievementPopup::AchievementPopup(AchievementTracker *tracker, Announcer &annou
     , m_host(host)
     , m_card(new AchievementCard(this))
 {
+    // The backdrop is no element of its own: a screen reader meets the card
+    // as a child of the host.
+    Decoration::mark(this);
     hide();
     setFocusPolicy(Qt::NoFocus);
     setGeometry(host->rect());

@@ -19,25 +19,103 @@ QString orEmpty(const std::optional<QString> &text)
     return text.value_or(QString());
 }
 
-// "Family, Given", or "Family," so that a family name of several words
-// reads back as one family name.
-QString authorRow(const AuthorName &author)
+QString quoted(const QString &name)
 {
-    if (author.givenName.isEmpty())
-        return author.familyName + u',';
-    return author.familyName + QStringLiteral(", ") + author.givenName;
+    QString text = name;
+    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// A name that the plain reading of a row would change: an empty family name,
+// a comma in a family name, a semicolon, blanks at either end, or a leading
+// quotation mark (which would open a quoted name).
+bool needsQuotes(const QString &name, bool family)
+{
+    return (family && (name.isEmpty() || name.contains(u','))) || name.contains(u';')
+        || name.startsWith(u'"') || trimmedBlanks(name) != name;
+}
+
+QString shown(const QString &name, bool family)
+{
+    return needsQuotes(name, family) ? quoted(name) : name;
+}
+
+qsizetype skipBlanks(const QString &text, qsizetype at)
+{
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// A name in quotation marks ("" for a quotation mark inside) from `at`, after
+// blanks, and followed by blanks and then one of `ends` or the end of the
+// text. Absent when the text there is no such name: it is then read plainly.
+std::optional<std::pair<QString, qsizetype>> quotedName(const QString &text, qsizetype at,
+                                                        QStringView ends)
+{
+    qsizetype i = skipBlanks(text, at);
+    if (i == text.size() || text[i] != u'"')
+        return std::nullopt;
+    QString name;
+    for (++i; i < text.size(); ++i) {
+        if (text[i] != u'"') {
+            name.append(text[i]);
+        } else if (i + 1 < text.size() && text[i + 1] == u'"') {
+            name.append(u'"');
+            ++i;
+        } else {
+            const qsizetype after = skipBlanks(text, i + 1);
+            if (after < text.size() && !ends.contains(text[after]))
+                return std::nullopt;
+            return std::pair(name, after);
+        }
+    }
+    return std::nullopt;
+}
+
+qsizetype endOfPlain(const QString &text, qsizetype at, QStringView ends)
+{
+    while (at < text.size() && !ends.contains(text[at]))
+        ++at;
+    return at;
+}
+
+// One author from `at` up to the ';' that ends it; absent when a plainly
+// read family name comes out empty. Returns where the next author starts.
+std::pair<std::optional<AuthorName>, qsizetype> authorAt(const QString &text, qsizetype at)
+{
+    AuthorName author;
+    bool named = false;
+    qsizetype i = at;
+    if (const auto family = quotedName(text, at, u",;")) {
+        std::tie(author.familyName, i) = *family;
+        named = true;
+    } else {
+        i = endOfPlain(text, at, u",;");
+        if (i == text.size() || text[i] == u';') {
+            // No comma: the plain reading, "Given Family" or a single name.
+            author = AuthorName::parsing(text.mid(at, i - at));
+            return {author.familyName.isEmpty() ? std::nullopt : std::optional(author), i + 1};
+        }
+        author.familyName = trimmedBlanks(text.mid(at, i - at));
+    }
+    if (i < text.size() && text[i] == u',') {
+        if (const auto given = quotedName(text, i + 1, u";")) {
+            std::tie(author.givenName, i) = *given;
+        } else {
+            const qsizetype end = endOfPlain(text, i + 1, u";");
+            author.givenName = trimmedBlanks(text.mid(i + 1, end - i - 1));
+            i = end;
+        }
+    }
+    const bool keep = named || !author.familyName.isEmpty();
+    return {keep ? std::optional(author) : std::nullopt, i + 1};
 }
 
 QList<AuthorName> authorsOf(const QStringList &rows)
 {
     QList<AuthorName> authors;
-    for (const QString &row : rows) {
-        for (const QString &piece : row.split(u';', Qt::SkipEmptyParts)) {
-            const AuthorName author = AuthorName::parsing(piece);
-            if (!author.familyName.isEmpty())
-                authors.append(author);
-        }
-    }
+    for (const QString &row : rows)
+        authors.append(BookEditFields::authorsOfRow(row));
     return authors;
 }
 
@@ -62,6 +140,8 @@ BookEditFields BookEditFields::of(const ScannedBook &book)
         fields.subtitle = orEmpty(record->subtitle);
         for (const AuthorName &author : record->authors)
             fields.authors.append(authorRow(author));
+        fields.recordAuthors = record->authors;
+        fields.recordRows = fields.authors;
         fields.publisher = orEmpty(record->publisher);
         fields.place = orEmpty(record->place);
         if (record->publicationYear)
@@ -81,7 +161,7 @@ BookMetadata BookEditFields::metadata(const QString &isbn) const
     BookMetadata record;
     record.title = trimmedBlanks(title);
     record.subtitle = present(subtitle);
-    record.authors = authorsOf(authors);
+    record.authors = authorRowsEdited() ? authorsOf(authors) : recordAuthors;
     record.publisher = present(publisher);
     record.place = present(place);
     record.publicationYear = integerValue(trimmedBlanks(year));
@@ -91,6 +171,39 @@ BookMetadata BookEditFields::metadata(const QString &isbn) const
     record.tags = tagsOf(tags);
     record.note = present(note);
     return record;
+}
+
+QString BookEditFields::authorRow(const AuthorName &author)
+{
+    const QString family = shown(author.familyName, true);
+    if (author.givenName.isEmpty())
+        return family + u',';
+    return family + QStringLiteral(", ") + shown(author.givenName, false);
+}
+
+QList<AuthorName> BookEditFields::authorsOfRow(const QString &row)
+{
+    QList<AuthorName> authors;
+    for (qsizetype at = 0; at < row.size();) {
+        auto [author, next] = authorAt(row, at);
+        if (author)
+            authors.append(*author);
+        at = next;
+    }
+    return authors;
+}
+
+bool BookEditFields::authorRowsEdited() const
+{
+    if (authors.size() < recordRows.size())
+        return true;
+    for (qsizetype i = 0; i < authors.size(); ++i) {
+        const bool same = i < recordRows.size() ? authors[i] == recordRows[i]
+                                                : trimmedBlanks(authors[i]).isEmpty();
+        if (!same)
+            return true;
+    }
+    return false;
 }
 
 bool BookEditFields::canSave() const

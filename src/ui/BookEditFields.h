@@ -24,12 +24,33 @@ struct BookEditFields
     QString tags;
     QString note;
 
+    // The record's authors and the rows first shown for them: while the rows
+    // are as shown (rows added and left blank aside), Save keeps the authors
+    // exactly as they were.
+    QList<AuthorName> recordAuthors;
+    QStringList recordRows;
+
     // The fields of a found book's record; all empty (one empty author row)
     // for a book that failed or is still being looked up.
     static BookEditFields of(const ScannedBook &book);
 
     // The record the fields describe, with the scanned book's ISBN.
     BookMetadata metadata(const QString &isbn) const;
+
+    // An author's row: "Family, Given", or "Family," so that a family name
+    // of several words reads back as one. A name that this reading would
+    // change (an empty family name, a comma in a family name, a semicolon,
+    // blanks at either end, a leading quotation mark) is shown in quotation
+    // marks, with "" for a quotation mark inside.
+    static QString authorRow(const AuthorName &author);
+    // The authors of a row as typed: split at each ";", each piece read as
+    // "Family, Given" (everything after the first comma is the given name)
+    // or, without a comma, as "Given Family"; a piece whose family name
+    // comes out empty is dropped. A name in quotation marks is taken as it
+    // stands, semicolons and commas included, and "" as a family name keeps
+    // an author with a given name only.
+    static QList<AuthorName> authorsOfRow(const QString &row);
+    bool authorRowsEdited() const;
 
     // Save needs a title that is not blanks only.
     bool canSave() const;

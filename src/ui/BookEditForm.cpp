@@ -201,9 +201,10 @@ void BookEditForm::addAuthor()
 
 BookEditFields BookEditForm::fields() const
 {
-    BookEditFields fields;
+    BookEditFields fields = m_initial;
     fields.title = m_title.field->text();
     fields.subtitle = m_subtitle.field->text();
+    fields.authors.clear();
     for (const Row &author : m_authors)
         fields.authors.append(author.field->text());
     fields.publisher = m_publisher.field->text();

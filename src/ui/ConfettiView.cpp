@@ -1,5 +1,6 @@
 #include "ConfettiView.h"
 
+#include "Decoration.h"
 #include "model/Clock.h"
 
 #include <QPaintEvent>
@@ -80,7 +81,7 @@ ConfettiView::ConfettiView(QWidget *parent, Random random, std::shared_ptr<const
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
+    Decoration::mark(this);
     for (const QColor &color : palette()) {
         m_images.push_back(cellImage(Shape::strip, color));
         m_images.push_back(cellImage(Shape::dot, color));

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "ClearableTextField.h"
+#include "Decoration.h"
 #include "Style.h"
 #include "Symbols.h"
 #include "TextLabel.h"
@@ -61,8 +62,7 @@ void ContactEmailForm::addWelcome()
     icon->setPixmap(AppIcon::pixmap(iconSide, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     // A picture only: a screen reader passes over it.
-    icon->setAccessibleName(QString());
-    icon->setFocusPolicy(Qt::NoFocus);
+    Decoration::mark(icon);
     layout->addWidget(icon);
     layout->addSpacing(4);
     layout->addWidget(TextLabel::wrapped(tr("Welcome to Varnelo"), Style::largeTitle(), this));

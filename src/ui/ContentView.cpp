@@ -67,10 +67,14 @@ void ContentView::setReviewing(bool reviewing)
     m_reviewing = reviewing;
     if (reviewing) {
         m_camera->stop();
-        if (!m_review) {
-            m_review = makeReviewScreen();
-            m_review->setGeometry(rect());
+        // A screen still sliding out from the last visit holds that visit's
+        // state (its message, "Done"): every visit gets a new one.
+        if (m_review) {
+            m_review->hide();
+            m_review->deleteLater();
         }
+        m_review = makeReviewScreen();
+        placeScreens(m_progress);
     } else {
         m_scanning->show();
         if (m_shown)

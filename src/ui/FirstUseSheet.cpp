@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 FirstUseSheet *FirstUseSheet::attach(QWidget *window, ContactEmail &contact)
@@ -39,6 +40,25 @@ FirstUseSheet::FirstUseSheet(QWidget *window, ContactEmail &contact)
 
     window->installEventFilter(this);
     connect(&contact, &ContactEmail::addressChanged, this, &FirstUseSheet::follow);
+}
+
+void FirstUseSheet::offer(const QList<QAction *> &actions)
+{
+    auto *links = new QHBoxLayout;
+    links->setContentsMargins(24, 0, 24, 16);
+    links->addStretch();
+    for (QAction *action : actions) {
+        auto *link = new QToolButton(this);
+        link->setDefaultAction(action);
+        link->setAutoRaise(true);
+        QPalette linkColours = link->palette();
+        linkColours.setColor(QPalette::ButtonText, palette().color(QPalette::Link));
+        link->setPalette(linkColours);
+        links->addWidget(link);
+        addAction(action);
+    }
+    links->addStretch();
+    static_cast<QVBoxLayout *>(layout())->addLayout(links);
 }
 
 void FirstUseSheet::reject() { }

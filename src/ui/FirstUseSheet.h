@@ -23,6 +23,12 @@ public:
 
     ContactEmailForm *form() const { return m_form; }
 
+    // The sheet holds its window's menu bar out of reach, and with it the
+    // window's shortcuts. Items that must stay at hand while it asks for the
+    // address (help, the privacy policy, about) are offered on the sheet
+    // itself: a row of links under the form, and their keys.
+    void offer(const QList<QAction *> &actions);
+
     // Escape: the sheet stays.
     void reject() override;
 

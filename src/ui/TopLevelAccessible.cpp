@@ -1,6 +1,7 @@
 #include "TopLevelAccessible.h"
 
-#include <QAccessibleWidget>
+#include "Decoration.h"
+
 #include <QSet>
 #include <QWidget>
 
@@ -17,7 +18,9 @@ QAccessibleInterface *windowFactory(const QString &className, QObject *object)
     if (!object || !object->isWidgetType() || !windowClasses().contains(className))
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
-    return widget->isWindow() ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
+    // Decoration-aware: whichever factory Qt asks first, a window of ours
+    // leaves its decoration off the tree.
+    return widget->isWindow() ? new Decoration::Accessible(widget, QAccessible::Window) : nullptr;
 }
 
 } // namespace

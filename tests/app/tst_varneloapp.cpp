@@ -1,7 +1,11 @@
+#include "AccessibleTree.h"
 #include "RecordingBrowser.h"
 #include "WindowWorld.h"
 #include "app/VarneloApp.h"
 #include "ui/AboutView.h"
+#include "ui/ClearableTextField.h"
+#include "ui/ContactEmailForm.h"
+#include "ui/FirstUseSheet.h"
 #include "ui/HelpView.h"
 #include "ui/SettingsView.h"
 
@@ -11,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -112,6 +117,9 @@ private slots:
         QCOMPARE(app->showAbout(), about);
         QCOMPARE(openCount<AboutView>(), 1);
         QCOMPARE(about->windowTitle(), QStringLiteral("About Varnelo"));
+        // Its icon is decoration, whatever interface Qt made the window first.
+        QCOMPARE(pictures(about, 128).size(), 1);
+        QVERIFY(!accessibleTree(about).contains(pictures(about, 128).first()));
 
         SettingsView *settings = app->showSettings();
         item(menu(window, QStringLiteral("&File")), QStringLiteral("&Settings…"))->trigger();
@@ -172,6 +180,55 @@ private slots:
         QCOMPARE(browser.opened,
                  (QList<QUrl> {QUrl(u"https://varnelo.example/privacy"_qs),
                                QUrl(u"https://varnelo.example/issues"_qs)}));
+    }
+
+    // While the first-use sheet asks for the address it holds the window's
+    // menu bar; help, the policy and about stay at hand on the sheet, keys
+    // included.
+    void helpItemsStayAtHandWhileTheSheetAsks()
+    {
+        WindowWorld world(false);
+        auto app = makeApp(world);
+        MainWindow *window = app->openMainWindow();
+        auto *sheet = window->findChild<FirstUseSheet *>();
+        QTRY_VERIFY(sheet->isVisible());
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+        QStringList links;
+        for (auto *link : sheet->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            if (link->defaultAction())
+                links << link->text();
+        QCOMPARE(links,
+                 (QStringList {u"Varnelo Help"_qs, u"Privacy Policy"_qs, u"Report an Issue…"_qs,
+                               u"About Varnelo"_qs}));
+
+        QTest::keyClick(sheet->form()->field(), Qt::Key_F1);
+        QCOMPARE(openCount<HelpView>(), 1);
+        app->showHelp()->close();
+        QTRY_COMPARE(openCount<HelpView>(), 0);
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTest::keyClick(sheet->form()->field(), Qt::Key_Question, Qt::ControlModifier);
+        QCOMPARE(openCount<HelpView>(), 1);
+
+        RecordingBrowser browser;
+        const auto click = [sheet](const QString &text) {
+            for (auto *link : sheet->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+                if (link->text() == text)
+                    link->click();
+        };
+        click(u"Privacy Policy"_qs);
+        click(u"Report an Issue…"_qs);
+        QCOMPARE(browser.opened,
+                 (QList<QUrl> {QUrl(u"https://varnelo.example/privacy"_qs),
+                               QUrl(u"https://varnelo.example/issues"_qs)}));
+        click(u"About Varnelo"_qs);
+        QCOMPARE(openCount<AboutView>(), 1);
+        // The windows opened are not children of the blocked main window.
+        QVERIFY(!app->showAbout()->parentWidget());
+        QVERIFY(!app->showHelp()->parentWidget());
+        QVERIFY(sheet->isVisible());
     }
 
     void deleteReachesTheFocusedWidget()

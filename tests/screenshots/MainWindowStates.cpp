@@ -101,7 +101,7 @@ void showFeedback(Shot &shot, ScanFeedback::Kind kind)
 void mainFirstUse(Shot &shot)
 {
     shot.world(false);
-    shot.mainWindow();
+    shot.applicationWindow();
 }
 
 void mainCameraStopped(Shot &shot)

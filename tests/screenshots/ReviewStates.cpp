@@ -126,6 +126,26 @@ void editFailedBook(Shot &shot)
     Shot::settle(200);
 }
 
+// Authors of every shape: a corporate name with a comma, a given name only,
+// a family name of several words, both names.
+void editAuthorShapes(Shot &shot)
+{
+    WindowWorld &world = shot.world();
+    BookMetadata record =
+        sparseRecord(QStringLiteral("9780198526636"), QStringLiteral("Collected Papers"));
+    record.authors = {{QString(), QStringLiteral("Acme, Inc.")},
+                      {QStringLiteral("Homer"), QString()},
+                      {QString(), QStringLiteral("ter Delta")},
+                      {QStringLiteral("Brian W."), QStringLiteral("Kernighan")}};
+    world.lookup.answers.insert(record.isbn, record);
+    world.session.add(record.isbn);
+    Shot::settle();
+    const QUuid id = world.session.books().last().id;
+    ReviewView *view = reviewScreen(shot);
+    openEditSheet(world.session, id, view->window());
+    Shot::settle(200);
+}
+
 void editFoundBook(Shot &shot)
 {
     ReviewView *view = reviewScreen(shot);

@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 
+#include "app/MainWindow.h"
 #include "ui/ContentView.h"
 
 #include <QApplication>
@@ -33,6 +34,21 @@ ContentView *Shot::mainWindow()
     subject = m_window.get();
     settle();
     return content;
+}
+
+ContentView *Shot::applicationWindow()
+{
+    const auto nothing = [] {};
+    auto *window = new MainWindow(world().context(),
+                                  {nothing, nothing, nothing, nothing, nothing, nothing, nothing});
+    // Owned here, not closed by the shot.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window.reset(window);
+    m_window->resize(900, 640);
+    m_window->show();
+    subject = m_window.get();
+    settle();
+    return static_cast<ContentView *>(m_window->centralWidget());
 }
 
 void Shot::settle(int milliseconds)

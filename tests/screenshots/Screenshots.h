@@ -22,6 +22,9 @@ public:
     WindowWorld &world(bool withAddress = true);
     // A main window on the world, shown at its usual size; its content.
     ContentView *mainWindow();
+    // The application's own main window, menus included, whose commands do
+    // nothing; its content.
+    ContentView *applicationWindow();
     // What is saved; the main window unless a state sets another.
     QPointer<QWidget> subject;
     // Whether an award the tracker gives shows its card; off but for the
@@ -70,6 +73,7 @@ void editFailedBook(Shot &shot);
 void editFoundBook(Shot &shot);
 void reviewSelectedValue(Shot &shot);
 void reviewRowMenu(Shot &shot);
+void editAuthorShapes(Shot &shot);
 // The achievement popup's states (AchievementStates.cpp).
 void mainAchievement(Shot &shot);
 void mainAchievementReducedMotion(Shot &shot);

@@ -35,6 +35,7 @@ const ScreenshotState states[] = {
     {"edit-found-book", editFoundBook},
     {"review-selected-value", reviewSelectedValue},
     {"review-row-menu", reviewRowMenu},
+    {"edit-author-shapes", editAuthorShapes},
     {"main-achievement", mainAchievement},
     {"main-achievement-reduced-motion", mainAchievementReducedMotion},
     {"main-achievement-reviewing", mainAchievementReviewing},

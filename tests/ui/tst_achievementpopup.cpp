@@ -3,6 +3,7 @@
 #include "ui/ConfettiView.h"
 #include "ui/MotionPreference.h"
 
+#include "AccessibleTree.h"
 #include "RecordingAnnouncer.h"
 #include "WindowWorld.h"
 #include "model/AchievementTracker.h"
@@ -175,6 +176,30 @@ private slots:
         QVERIFY(popup->isVisible());
         QCOMPARE(popup->card()->title(), QStringLiteral("First Page"));
         QVERIFY(announcer.posted.isEmpty());
+    }
+
+    // The backdrop and the confetti are decoration: a screen reader meets the
+    // card as the host's child, and nothing unnamed around it.
+    void onlyTheCardIsOnTheAccessibilityTree()
+    {
+        Window w;
+        w.tracker.setPending(award(1, QStringLiteral("First Page"), 1));
+        QVERIFY(w.popup->confetti());
+        QCOMPARE(accessibleTree(&w.window).mid(0, 2), (QObjectList {w.field, w.popup->card()}));
+        QVERIFY(!accessibleTree(&w.window).contains(w.popup));
+        QVERIFY(!accessibleTree(&w.window).contains(w.popup->confetti()));
+        QAccessibleInterface *host = QAccessible::queryAccessibleInterface(&w.window);
+        QAccessibleInterface *card = QAccessible::queryAccessibleInterface(w.popup->card());
+        QCOMPARE(host->childCount(), 2);
+        QCOMPARE(host->indexOfChild(card), 1);
+        QCOMPARE(card->parent(), host);
+        QCOMPARE(card->role(), QAccessible::Dialog);
+        QCOMPARE(card->text(QAccessible::Name), QStringLiteral("New rank!"));
+
+        // Withdrawn, the backdrop takes the card off the tree with it.
+        w.popup->card()->okButton()->click();
+        QTRY_VERIFY(w.popup->isHidden());
+        QCOMPARE(accessibleTree(&w.window), QObjectList {w.field});
     }
 
     void noConfettiWithReducedMotion()

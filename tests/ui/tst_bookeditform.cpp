@@ -14,6 +14,8 @@ using Edits = QList<std::pair<QString, QString>>;
 
 Q_DECLARE_METATYPE(ScannedBook)
 Q_DECLARE_METATYPE(BookMetadata)
+Q_DECLARE_METATYPE(AuthorName)
+Q_DECLARE_METATYPE(QList<AuthorName>)
 
 namespace {
 
@@ -59,6 +61,25 @@ void type(BookEditForm &form, const Edits &edits)
         QVERIFY2(form.field(fieldTitle), qPrintable(fieldTitle));
         form.field(fieldTitle)->setText(text);
     }
+}
+
+// The names exactly as they stand (record equality is canonical).
+QStringList exactly(const QList<AuthorName> &authors)
+{
+    QStringList names;
+    for (const AuthorName &author : authors)
+        names.append(u"family [%1] given [%2]"_s.arg(author.familyName, author.givenName));
+    return names;
+}
+
+// The authors that Save hands on after the edits.
+QList<AuthorName> savedAuthors(const ScannedBook &book, const Edits &edits)
+{
+    QList<AuthorName> authors;
+    BookEditForm form(book, [&](const BookMetadata &record) { authors = record.authors; });
+    type(form, edits);
+    form.save();
+    return authors;
 }
 
 } // namespace
@@ -164,6 +185,99 @@ private slots:
         QCOMPARE(records.first(), saved);
         QCOMPARE(records.first().isbn, scannedISBN);
         QCOMPARE(form.result(), QDialog::Accepted);
+    }
+
+    // Every shape of author comes back exactly as it was: saved untouched,
+    // and read back from its row when the author rows were edited (a row
+    // added).
+    void authorShapesRoundTrip_data()
+    {
+        QTest::addColumn<AuthorName>("author");
+        QTest::addColumn<QString>("row");
+        const auto shape = [](const char *name, const QString &family, const QString &given,
+                              const QString &row) {
+            QTest::newRow(name) << AuthorName {given, family} << row;
+        };
+        shape("both names", u"Alpha"_s, u"Beta"_s, u"Alpha, Beta"_s);
+        shape("family of several words", u"ter Delta"_s, {}, u"ter Delta,"_s);
+        shape("given name only", {}, u"Beta"_s, u"\"\", Beta"_s);
+        shape("family with a comma", u"Acme, Inc."_s, {}, u"\"Acme, Inc.\","_s);
+        shape("family with a comma, and given", u"Acme, Inc."_s, u"Sales"_s,
+              u"\"Acme, Inc.\", Sales"_s);
+        shape("family with a semicolon", u"Smith; Jones"_s, {}, u"\"Smith; Jones\","_s);
+        shape("given with a semicolon", u"Smith"_s, u"A; B"_s, u"Smith, \"A; B\""_s);
+        shape("given with a comma", u"Smith"_s, u"John, Jr."_s, u"Smith, John, Jr."_s);
+        shape("quotation marks", u"\"Weird\" Al"_s, u"O\"Neil"_s,
+              u"\"\"\"Weird\"\" Al\", O\"Neil"_s);
+        shape("blanks at the ends", u" Alpha\t"_s, u" Beta"_s, u"\" Alpha\t\", \" Beta\""_s);
+        shape("blanks only", u"  "_s, {}, u"\"  \","_s);
+        shape("both empty", {}, {}, u"\"\","_s);
+        shape("decomposed accent", u"Cle\u0301ment"_s, u"E\u0301mile"_s,
+              u"Cle\u0301ment, E\u0301mile"_s);
+    }
+
+    void authorShapesRoundTrip()
+    {
+        QFETCH(AuthorName, author);
+        QFETCH(QString, row);
+        const AuthorName other {u"Beta"_s, u"Alpha"_s};
+        const ScannedBook book = foundBook(withAuthors(u"T"_s, {author, other}));
+        BookEditForm form(book, {});
+        QCOMPARE(form.field(author1)->text(), row);
+        QCOMPARE(form.field(author2)->text(), u"Alpha, Beta"_s);
+
+        QCOMPARE(exactly(savedAuthors(book, {{title, u"Changed"_s}})), exactly({author, other}));
+        const AuthorName added {u"Eta"_s, u"Zeta"_s};
+        QCOMPARE(exactly(savedAuthors(book, {{u"Author 3 (Family, Given)"_s, u"Zeta, Eta"_s}})),
+                 exactly({author, other, added}));
+        // A row added and left blank is no edit.
+        QCOMPARE(exactly(savedAuthors(book, {{u"Author 3 (Family, Given)"_s, u" "_s}})),
+                 exactly({author, other}));
+    }
+
+    // Typed rows: "Family, Given", or "Given Family" without a comma; ";"
+    // splits; a family name whose plain reading is empty drops the piece; a
+    // whole name in quotation marks stands as it is.
+    void typedAuthorRows_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QList<AuthorName>>("authors");
+        const AuthorName beta {u"Beta"_s, u"Alpha"_s};
+        QTest::newRow("family, given") << u" Alpha ,  Beta "_s << QList {beta};
+        QTest::newRow("given family")
+            << u"Jean Paul Sartre"_s << QList<AuthorName> {{u"Jean Paul"_s, u"Sartre"_s}};
+        QTest::newRow("single name") << u"Homer"_s << QList<AuthorName> {{{}, u"Homer"_s}};
+        QTest::newRow("lone trailing comma")
+            << u"ter Delta,"_s << QList<AuthorName> {{{}, u"ter Delta"_s}};
+        QTest::newRow("after the first comma, all given")
+            << u"Acme, Inc.,"_s << QList<AuthorName> {{u"Inc.,"_s, u"Acme"_s}};
+        QTest::newRow("semicolons") << u"Alpha, Beta;; Gamma Epsilon ;"_s
+                                    << QList<AuthorName> {beta, {u"Gamma"_s, u"Epsilon"_s}};
+        QTest::newRow("empty family dropped") << u", Beta; ,"_s << QList<AuthorName> {};
+        QTest::newRow("blanks") << u" \t "_s << QList<AuthorName> {};
+        QTest::newRow("quoted family")
+            << u"\"Acme, Inc.\" , Sales; \"Smith; Jones\""_s
+            << QList<AuthorName> {{u"Sales"_s, u"Acme, Inc."_s}, {{}, u"Smith; Jones"_s}};
+        QTest::newRow("quoted empty family")
+            << u"\"\", Beta"_s << QList<AuthorName> {{u"Beta"_s, {}}};
+        QTest::newRow("quoted given")
+            << u"Alpha, \"Beta; Gamma\" ; Delta,"_s
+            << QList<AuthorName> {{u"Beta; Gamma"_s, u"Alpha"_s}, {{}, u"Delta"_s}};
+        QTest::newRow("quotation mark inside a plain name")
+            << u"O\"Brien, Pat"_s << QList<AuthorName> {{u"Pat"_s, u"O\"Brien"_s}};
+        QTest::newRow("quotes around part of a name")
+            << u"\"Doc\" Smith, John"_s << QList<AuthorName> {{u"John"_s, u"\"Doc\" Smith"_s}};
+        QTest::newRow("unclosed quotation mark")
+            << u"\"Acme, Inc.; Lee,"_s
+            << QList<AuthorName> {{u"Inc."_s, u"\"Acme"_s}, {{}, u"Lee"_s}};
+    }
+
+    void typedAuthorRows()
+    {
+        QFETCH(QString, row);
+        QFETCH(QList<AuthorName>, authors);
+        const ScannedBook book = foundBook(withAuthors(u"T"_s, {{u"Old"_s, u"Name"_s}}));
+        QCOMPARE(exactly(savedAuthors(book, {{author1, row}})), exactly(authors));
     }
 
     void failedBookOpensEmptyAndCannotSaveWithoutTitle()

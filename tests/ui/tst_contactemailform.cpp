@@ -1,9 +1,13 @@
+#include "AccessibleTree.h"
 #include "ContactFixture.h"
 #include "ui/ClearableTextField.h"
 #include "ui/ContactEmailForm.h"
+#include "ui/PayPalTipSection.h"
+#include "ui/SettingsView.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using Mode = ContactEmailForm::Mode;
@@ -61,6 +65,11 @@ private slots:
         QVERIFY(!errorVisible(*form));
         QCOMPARE(form->cancelButton(), nullptr);
         QVERIFY(form->width() <= 460);
+        // The icon is a picture only: not on the accessibility tree.
+        const QList<QLabel *> icons = pictures(form.get(), 96);
+        QCOMPARE(icons.size(), 1);
+        QVERIFY(!accessibleTree(form.get()).contains(icons.first()));
+        QVERIFY(accessibleTree(form.get()).contains(form->field()));
     }
 
     void editLayout()
@@ -121,6 +130,48 @@ private slots:
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QCOMPARE(done, 1);
         QCOMPARE(fixture.stored().toString(), QStringLiteral("a@b.c"));
+    }
+
+    // In the settings window Submit is the default action: Return on any
+    // control presses it while it is enabled; Return in the field submits
+    // once, without pressing it as well.
+    void settingsReturnPressesSubmit()
+    {
+        ContactFixture fixture(QStringLiteral("reader@example.org"));
+        SettingsView settings(*fixture.contact, {});
+        settings.show();
+        settings.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+        ContactEmailForm *form = settings.form();
+        QSignalSpy pressed(form->submitButton(), &QPushButton::clicked);
+
+        form->field()->setText(QStringLiteral("a@b.c"));
+        form->cancelButton()->setFocus();
+        QTest::keyClick(form->cancelButton(), Qt::Key_Return);
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(fixture.stored().toString(), QStringLiteral("a@b.c"));
+
+        form->field()->setText(QStringLiteral("d@e.f"));
+        QWidget *tipButton = settings.tipSection()->findChild<QPushButton *>();
+        tipButton->setFocus();
+        QTest::keyClick(tipButton, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed.size(), 2);
+        QCOMPARE(fixture.stored().toString(), QStringLiteral("d@e.f"));
+
+        form->field()->setText(QStringLiteral("g@h.i"));
+        form->field()->setFocus();
+        QTest::keyClick(form->field(), Qt::Key_Return);
+        QCOMPARE(pressed.size(), 2);
+        QCOMPARE(fixture.stored().toString(), QStringLiteral("g@h.i"));
+
+        // Disabled, it is not pressed; the field still shows the error.
+        form->field()->setText(QStringLiteral("nonsense"));
+        form->cancelButton()->setFocus();
+        QTest::keyClick(form->cancelButton(), Qt::Key_Return);
+        QCOMPARE(pressed.size(), 2);
+        QTest::keyClick(form->field(), Qt::Key_Return);
+        QVERIFY(form->errorShown());
+        QCOMPARE(fixture.stored().toString(), QStringLiteral("g@h.i"));
     }
 
     void cancelRestoresAndSavesNothing()

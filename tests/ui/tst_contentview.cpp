@@ -173,6 +173,44 @@ private slots:
         }
     }
 
+    // Back then Next while the old review screen still slides out: the
+    // visit gets a new screen, without the last visit's message or "Done",
+    // and Return there empties nothing.
+    void everyVisitGetsANewReviewScreen()
+    {
+        Window window;
+        BookMetadata record;
+        record.title = QStringLiteral("Structure and Interpretation");
+        record.isbn = isbn;
+        window.world.lookup.answers.insert(isbn, record);
+        window.show();
+        window.world.session.add(isbn);
+        QTRY_COMPARE(window.world.session.foundMetadata().size(), 1);
+        window.world.fileChooser.answer = window.world.dir.filePath(QStringLiteral("list.ris"));
+        window.view->setReviewing(true);
+        QTRY_VERIFY(!window.view->isSwitching());
+        auto *first = qobject_cast<ReviewView *>(window.view->reviewScreen());
+        first->runExport(ReviewView::Destination::newFile, ExportService::Format::ris);
+        QVERIFY(!first->doneButton()->isHidden());
+        const QString exported = first->statusLabel()->text();
+        QVERIFY(exported.startsWith(QStringLiteral("Exported 1 book")));
+
+        first->backButton()->click();
+        QVERIFY(window.view->isSwitching());
+        window.view->setReviewing(true);
+        auto *second = qobject_cast<ReviewView *>(window.view->reviewScreen());
+        QVERIFY(second != first);
+        QVERIFY(second->doneButton()->isHidden());
+        QVERIFY(second->statusLabel()->text() != exported);
+        QTRY_VERIFY(!window.view->isSwitching());
+        QCOMPARE(second->geometry(), window.view->rect());
+        QCOMPARE(window.view->findChildren<ReviewView *>().size(), 1);
+        QVERIFY(second->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(second, Qt::Key_Return);
+        QCOMPARE(window.world.session.books().size(), 1);
+        QVERIFY(window.view->isReviewing());
+    }
+
     // Typed text: "Add" only for a candidate, Return submits anything, the
     // field empties, no flash.
     void manualEntry()

@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "FakeLookupService.h"
 #include "RecordingBrowser.h"
 #include "SampleISBN.h"
@@ -72,6 +73,24 @@ private slots:
         tracker.record(isbns(count)); // while the window is open
         QCOMPARE(about.rankTitleText(), shown);
         QCOMPARE(about.width(), AboutView::fixedWidth);
+    }
+
+    // The icon is a picture only; the name follows in text. As a window the
+    // view is still named by its title.
+    void aboutIconIsOffTheAccessibilityTree()
+    {
+        FakeLookupService lookup;
+        ScanSession session(std::nullopt, nullptr, lookup);
+        AboutView about(session, {});
+        about.setWindowTitle(u"About Varnelo"_qs);
+        const QList<QLabel *> icons = pictures(&about, 128);
+        QCOMPARE(icons.size(), 1);
+        const QObjectList tree = accessibleTree(&about);
+        QVERIFY(!tree.contains(icons.first()));
+        QVERIFY(!tree.isEmpty());
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&about);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), u"About Varnelo"_qs);
     }
 
     void versionAndCopyright()
