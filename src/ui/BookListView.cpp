@@ -43,6 +43,7 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
     Q_UNUSED(accessible);
     setAccessibleName(tr("Scanned books"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Rows are of one height until a text needs a second line: see fitRow.
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -155,9 +156,13 @@ void BookListView::contextMenuEvent(QContextMenuEvent *event)
                                                                : event->globalPos());
 }
 
+// Also called when the viewport alone changes size (a scroll bar comes or
+// goes): the rows wrap their texts to the viewport's width.
 void BookListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
+    if (m_delegate->setRowWidth(viewport()->width()))
+        fitRows();
     m_emptyText->setGeometry(viewport()->geometry());
     syncRetryButtons();
 }
@@ -231,7 +236,7 @@ void BookListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, in
     updateSpinner();
 }
 
-// Keeps the spinner in step with one row's state.
+// Keeps the spinner and the rows' heights in step with one row's state.
 void BookListView::rowChanged(int row)
 {
     const ScannedBook &book = m_model->book(row);
@@ -240,6 +245,34 @@ void BookListView::rowChanged(int row)
     else
         m_looking.remove(book.id);
     updateSpinner();
+    fitRow(row);
+}
+
+// While every row has the standard height the list lays its rows out without
+// asking each for its height, which keeps a change cheap in a long list; the
+// first row that needs more room ends that until the width changes.
+void BookListView::fitRow(int row)
+{
+    if (uniformItemSizes() && isTall(row)) {
+        setUniformItemSizes(false);
+        scheduleDelayedItemsLayout();
+    }
+}
+
+void BookListView::fitRows()
+{
+    bool tall = false;
+    for (int row = 0; row < m_model->rowCount() && !tall; ++row)
+        tall = isTall(row);
+    if (!tall && uniformItemSizes())
+        return;
+    setUniformItemSizes(!tall);
+    scheduleDelayedItemsLayout();
+}
+
+bool BookListView::isTall(int row) const
+{
+    return m_delegate->rowHeight(m_model->index(row)) > BookRowDelegate::standardHeight();
 }
 
 bool BookListView::isFailed(int row) const
@@ -302,6 +335,7 @@ void BookListView::addRetryButton(int row)
 void BookListView::resetRows()
 {
     m_looking.clear();
+    setUniformItemSizes(true);
     for (int row = 0; row < m_model->rowCount(); ++row)
         rowChanged(row);
     syncRetryButtons();

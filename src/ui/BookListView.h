@@ -66,6 +66,9 @@ private:
     void flashingChanged();
     void flashCountsChanged();
     void rowChanged(int row);
+    void fitRow(int row);
+    void fitRows();
+    bool isTall(int row) const;
     bool isFailed(int row) const;
     std::pair<int, int> rowsNearView() const;
     void syncRetryButtons();
