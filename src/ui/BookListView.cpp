@@ -1,6 +1,5 @@
 #include "BookListView.h"
 
-#include "BookListAccessible.h"
 #include "BookListModel.h"
 #include "BookRowDelegate.h"
 #include "MotionPreference.h"
@@ -39,8 +38,7 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
     , m_flashing(session.flashing())
     , m_bouncedCounts(session.flashCounts())
 {
-    static const bool accessible = (QAccessible::installFactory(BookListAccessible::factory), true);
-    Q_UNUSED(accessible);
+    RowListAccessible::install();
     setAccessibleName(tr("Scanned books"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Rows are of one height until a text needs a second line: see fitRow.
@@ -125,6 +123,31 @@ QMenu *BookListView::rowMenu(const QUuid &id, QWidget *parent)
 QLabel *BookListView::emptyText() const
 {
     return m_emptyText;
+}
+
+int BookListView::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QUuid BookListView::idAt(int row) const
+{
+    return m_model->book(row).id;
+}
+
+int BookListView::rowOf(const QUuid &id) const
+{
+    return m_model->indexOf(id).row();
+}
+
+QWidget *BookListView::rowChild(const QUuid &id) const
+{
+    return retryButton(id);
+}
+
+void BookListView::editRow(const QUuid &id)
+{
+    emit editRequested(id);
 }
 
 void BookListView::keyPressEvent(QKeyEvent *event)
