@@ -253,8 +253,10 @@ void BookListView::rowsInserted(const QModelIndex &parent, int first, int last)
 
 void BookListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
 {
-    for (int row = first; row <= last; ++row)
+    for (int row = first; row <= last; ++row) {
         m_looking.remove(m_model->book(row).id);
+        m_delegate->forgetRow(m_model->book(row).id);
+    }
     QListView::rowsAboutToBeRemoved(parent, first, last);
     updateSpinner();
 }
@@ -268,6 +270,7 @@ void BookListView::rowChanged(int row)
     else
         m_looking.remove(book.id);
     updateSpinner();
+    m_delegate->forgetRow(book.id);
     fitRow(row);
 }
 
@@ -295,7 +298,7 @@ void BookListView::fitRows()
 
 bool BookListView::isTall(int row) const
 {
-    return m_delegate->rowHeight(m_model->index(row)) > BookRowDelegate::standardHeight();
+    return m_delegate->isTall(m_model->index(row));
 }
 
 bool BookListView::isFailed(int row) const
@@ -358,6 +361,7 @@ void BookListView::addRetryButton(int row)
 void BookListView::resetRows()
 {
     m_looking.clear();
+    m_delegate->forgetRows();
     setUniformItemSizes(true);
     for (int row = 0; row < m_model->rowCount(); ++row)
         rowChanged(row);

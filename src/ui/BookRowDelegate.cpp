@@ -11,7 +11,6 @@
 #include <QTextLayout>
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -83,6 +82,7 @@ struct BookRowDelegate::Content
 
 BookRowDelegate::BookRowDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_standardHeight(standardHeight())
 { }
 
 QFont BookRowDelegate::font(Font font)
@@ -100,7 +100,22 @@ QFont BookRowDelegate::font(Font font)
 
 bool BookRowDelegate::setRowWidth(int width)
 {
-    return std::exchange(m_rowWidth, width) != width;
+    if (m_rowWidth == width)
+        return false;
+    m_rowWidth = width;
+    m_standardHeight = standardHeight();
+    forgetRows();
+    return true;
+}
+
+void BookRowDelegate::forgetRow(const QUuid &id)
+{
+    m_rowHeights.remove(id);
+}
+
+void BookRowDelegate::forgetRows()
+{
+    m_rowHeights.clear();
 }
 
 int BookRowDelegate::standardHeight()
@@ -180,11 +195,21 @@ int BookRowDelegate::textHeight(const Part &part, int width, int rows) const
 int BookRowDelegate::rowHeight(const QModelIndex &index) const
 {
     if (m_rowWidth <= 0)
-        return standardHeight();
+        return m_standardHeight;
+    const QUuid id = index.data(BookListModel::BookIdRole).toUuid();
+    if (const auto kept = m_rowHeights.constFind(id); kept != m_rowHeights.cend())
+        return *kept;
     const Content shown = content(index);
     const int width = textWidth(m_rowWidth, shown.left, shown.right);
     const int block = blockHeight(partHeights(shown, width, index.model()->rowCount()));
-    return std::max(standardHeight(), std::max(block, minimumBlock) + 2 * padding);
+    const int height = std::max(m_standardHeight, std::max(block, minimumBlock) + 2 * padding);
+    m_rowHeights.insert(id, height);
+    return height;
+}
+
+bool BookRowDelegate::isTall(const QModelIndex &index) const
+{
+    return rowHeight(index) > m_standardHeight;
 }
 
 QList<BookRowDelegate::Text> BookRowDelegate::texts(const QRect &row,

@@ -45,8 +45,14 @@ public:
     bool setRowWidth(int width);
     // The height of a row whose texts take one line each; no row is lower.
     static int standardHeight();
-    // The row's height at the current row width.
+    // The row's height at the current row width, kept until the width
+    // changes or the row is forgotten.
     int rowHeight(const QModelIndex &index) const;
+    // Whether the row is taller than the standard height.
+    bool isTall(const QModelIndex &index) const;
+    // Drops the kept height of the book's row: its texts changed or it left.
+    void forgetRow(const QUuid &id);
+    void forgetRows();
     // The row's texts in the row's rectangle, top to bottom.
     QList<Text> texts(const QRect &row, const QModelIndex &index) const;
 
@@ -81,6 +87,10 @@ private:
     int textHeight(const Part &part, int width, int rows) const;
 
     int m_rowWidth = 0;
+    int m_standardHeight;
+    // The list lays out every row after each change once rows differ in
+    // height, so a row's height is kept by its book.
+    mutable QHash<QUuid, int> m_rowHeights;
     // Texts measured so far, by font and text: their width on one line and
     // their height at the last width they were laid out for.
     mutable QHash<std::pair<int, QString>, Measure> m_measures;
