@@ -182,7 +182,7 @@ int BookRowDelegate::textHeight(const Part &part, int width, int rows) const
         measure = m_measures.insert(key, {oneLineWidth, -1, oneLine});
     }
     // A pixel to spare against rounding between measuring and laying out.
-    if (measure->oneLine >= 0 && measure->oneLine + 1 <= width)
+    if (measure->oneLineWidth >= 0 && measure->oneLineWidth + 1 <= width)
         return oneLine;
     if (measure->width != width) {
         QTextLayout layout(shownText(part.text), shownFont);
@@ -203,6 +203,9 @@ int BookRowDelegate::rowHeight(const QModelIndex &index) const
     const int width = textWidth(m_rowWidth, shown.left, shown.right);
     const int block = blockHeight(partHeights(shown, width, index.model()->rowCount()));
     const int height = std::max(m_standardHeight, std::max(block, minimumBlock) + 2 * padding);
+    // Rows that left are forgotten by the list; this bounds what slips by.
+    if (m_rowHeights.size() > 2 * index.model()->rowCount() + 64)
+        m_rowHeights.clear();
     m_rowHeights.insert(id, height);
     return height;
 }

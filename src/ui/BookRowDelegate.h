@@ -75,7 +75,7 @@ private:
     {
         // The text's width on one line, or a negative value when it holds a
         // line break.
-        qreal oneLine = 0;
+        qreal oneLineWidth = 0;
         int width = -1;
         int height = 0;
     };
