@@ -1,6 +1,5 @@
 #include "BookListView.h"
 
-#include "BookListAccessible.h"
 #include "BookListModel.h"
 #include "BookRowDelegate.h"
 #include "MotionPreference.h"
@@ -41,10 +40,10 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
     , m_flashing(session.flashing())
     , m_bouncedCounts(session.flashCounts())
 {
-    static const bool accessible = (QAccessible::installFactory(BookListAccessible::factory), true);
-    Q_UNUSED(accessible);
+    RowListAccessible::install();
     setAccessibleName(tr("Scanned books"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Rows are of one height until a text needs a second line: see fitRow.
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -137,6 +136,31 @@ QLabel *BookListView::emptyText() const
     return m_emptyText;
 }
 
+int BookListView::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QUuid BookListView::idAt(int row) const
+{
+    return m_model->book(row).id;
+}
+
+int BookListView::rowOf(const QUuid &id) const
+{
+    return m_model->indexOf(id).row();
+}
+
+QWidget *BookListView::rowChild(const QUuid &id) const
+{
+    return retryButton(id);
+}
+
+void BookListView::editRow(const QUuid &id)
+{
+    emit editRequested(id);
+}
+
 void BookListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Delete) {
@@ -202,9 +226,13 @@ void BookListView::contextMenuEvent(QContextMenuEvent *event)
                                                                : event->globalPos());
 }
 
+// Also called when the viewport alone changes size (a scroll bar comes or
+// goes): the rows wrap their texts to the viewport's width.
 void BookListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
+    if (m_delegate->setRowWidth(viewport()->width()))
+        fitRows();
     m_emptyText->setGeometry(viewport()->geometry());
     syncRetryButtons();
 }
@@ -272,13 +300,15 @@ void BookListView::rowsInserted(const QModelIndex &parent, int first, int last)
 
 void BookListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
 {
-    for (int row = first; row <= last; ++row)
+    for (int row = first; row <= last; ++row) {
         m_looking.remove(m_model->book(row).id);
+        m_delegate->forgetRow(m_model->book(row).id);
+    }
     QListView::rowsAboutToBeRemoved(parent, first, last);
     updateSpinner();
 }
 
-// Keeps the spinner in step with one row's state.
+// Keeps the spinner and the rows' heights in step with one row's state.
 void BookListView::rowChanged(int row)
 {
     const ScannedBook &book = m_model->book(row);
@@ -287,6 +317,35 @@ void BookListView::rowChanged(int row)
     else
         m_looking.remove(book.id);
     updateSpinner();
+    m_delegate->forgetRow(book.id);
+    fitRow(row);
+}
+
+// While every row has the standard height the list lays its rows out without
+// asking each for its height, which keeps a change cheap in a long list; the
+// first row that needs more room ends that until the width changes.
+void BookListView::fitRow(int row)
+{
+    if (uniformItemSizes() && isTall(row)) {
+        setUniformItemSizes(false);
+        scheduleDelayedItemsLayout();
+    }
+}
+
+void BookListView::fitRows()
+{
+    bool tall = false;
+    for (int row = 0; row < m_model->rowCount() && !tall; ++row)
+        tall = isTall(row);
+    if (!tall && uniformItemSizes())
+        return;
+    setUniformItemSizes(!tall);
+    scheduleDelayedItemsLayout();
+}
+
+bool BookListView::isTall(int row) const
+{
+    return m_delegate->isTall(m_model->index(row));
 }
 
 bool BookListView::isFailed(int row) const
@@ -349,6 +408,8 @@ void BookListView::addRetryButton(int row)
 void BookListView::resetRows()
 {
     m_looking.clear();
+    m_delegate->forgetRows();
+    setUniformItemSizes(true);
     for (int row = 0; row < m_model->rowCount(); ++row)
         rowChanged(row);
     syncRetryButtons();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowListAccessible.h"
+
 #include <QHash>
 #include <QListView>
 #include <QPersistentModelIndex>
@@ -26,7 +28,7 @@ class ScanSession;
 // the selection. A book scanned again is selected alone, brought to the
 // middle and announced, and deselected when its highlight ends unless the
 // user changed the selection meanwhile.
-class BookListView : public QListView
+class BookListView : public QListView, public RowList
 {
     Q_OBJECT
 
@@ -48,7 +50,13 @@ public:
     // Builds the context menu of a row; the caller owns it.
     QMenu *rowMenu(const QUuid &id, QWidget *parent);
     // The text shown over the list while it is empty.
-    QLabel *emptyText() const;
+    QLabel *emptyText() const override;
+
+    int rowCount() const override;
+    QUuid idAt(int row) const override;
+    int rowOf(const QUuid &id) const override;
+    QWidget *rowChild(const QUuid &id) const override;
+    void editRow(const QUuid &id) override;
 
 public slots:
     // Removes every selected book; nothing when nothing is selected.
@@ -73,6 +81,9 @@ private:
     void flashingChanged();
     void flashCountsChanged();
     void rowChanged(int row);
+    void fitRow(int row);
+    void fitRows();
+    bool isTall(int row) const;
     bool isFailed(int row) const;
     std::pair<int, int> rowsNearView() const;
     void syncRetryButtons();

@@ -6,10 +6,20 @@
 #include "Symbols.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
+
+constexpr int partSpacing = 2;
+constexpr int minimumBlock = 28;
+// The room a failed row keeps at its right end for its "Retry" button.
+constexpr int retryRoom = 90;
+// The room a row being looked up keeps at its left for its spinner.
+constexpr int spinnerRoom = 16 + 8;
 
 // Text in a selected row takes the selection's text colour.
 QColor textColor(const QStyleOptionViewItem &option, const QColor &normal)
@@ -22,27 +32,210 @@ QColor textColor(const QStyleOptionViewItem &option, const QColor &normal)
     return color;
 }
 
+// A catalogue's line breaks stay line breaks.
+QString shownText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    shown.replace(u'\n', QChar::LineSeparator);
+    return shown;
+}
+
+// Lays the text out in lines of the width, broken between words, or inside a
+// word longer than a line; returns the height of the lines.
+qreal layOut(QTextLayout &layout, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+int lineHeight(const QFont &font)
+{
+    return QFontMetrics(font).height();
+}
+
+// The texts' width: the row less its margins, the icon and the room kept.
+int textWidth(int rowWidth, int left, int right)
+{
+    return std::max(
+        1, rowWidth - 2 * 8 - BookRowDelegate::iconSize - BookRowDelegate::spacing - left - right);
+}
+
 } // namespace
+
+struct BookRowDelegate::Content
+{
+    QList<Part> parts;
+    int left = 0;
+    int right = 0;
+};
 
 BookRowDelegate::BookRowDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_standardHeight(standardHeight())
 { }
 
-QSize BookRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QFont BookRowDelegate::font(Font font)
 {
-    const int lines =
-        QFontMetrics(Style::headline()).height() + 2 + QFontMetrics(Style::callout()).height();
-    return {200, std::max(lines, 28) + 2 * padding};
+    switch (font) {
+    case Font::headline:
+        return Style::headline();
+    case Font::callout:
+        return Style::callout();
+    case Font::body:
+        break;
+    }
+    return Style::body();
 }
 
-void BookRowDelegate::drawText(QPainter &painter, const QRect &rect, const QFont &font,
-                               const QColor &color, const QString &text)
+bool BookRowDelegate::setRowWidth(int width)
 {
-    const QFontMetrics metrics(font);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    if (m_rowWidth == width)
+        return false;
+    m_rowWidth = width;
+    m_standardHeight = standardHeight();
+    forgetRows();
+    return true;
+}
+
+void BookRowDelegate::forgetRow(const QUuid &id)
+{
+    m_rowHeights.remove(id);
+}
+
+void BookRowDelegate::forgetRows()
+{
+    m_rowHeights.clear();
+}
+
+int BookRowDelegate::standardHeight()
+{
+    const int lines = lineHeight(Style::headline()) + partSpacing + lineHeight(Style::callout());
+    return std::max(lines, minimumBlock) + 2 * padding;
+}
+
+// What the row shows beside its icon, top to bottom, and the room it keeps
+// for its spinner or its "Retry" button.
+BookRowDelegate::Content BookRowDelegate::content(const QModelIndex &index)
+{
+    const auto kind = index.data(BookListModel::RowKindRole).value<BookListModel::RowKind>();
+    const QString isbn = index.data(BookListModel::ISBNRole).toString();
+    switch (kind) {
+    case BookListModel::RowKind::looking:
+        return {{{isbn, Font::body, Tone::secondary}}, spinnerRoom, 0};
+    case BookListModel::RowKind::found:
+        return {
+            {{index.data(BookListModel::TitleRole).toString(), Font::headline, Tone::primary},
+             {index.data(BookListModel::BylineRole).toString(), Font::callout, Tone::secondary}},
+            0,
+            0};
+    case BookListModel::RowKind::failed:
+        break;
+    }
+    return {{{isbn, Font::headline, Tone::primary},
+             {index.data(BookListModel::MessageRole).toString(), Font::callout, Tone::red}},
+            0,
+            retryRoom};
+}
+
+int BookRowDelegate::blockHeight(const QList<int> &heights)
+{
+    int height = 0;
+    for (int part : heights)
+        height += part;
+    return height + partSpacing * int(heights.size() - 1);
+}
+
+QList<int> BookRowDelegate::partHeights(const Content &content, int width, int rows) const
+{
+    QList<int> heights;
+    for (const Part &part : content.parts)
+        heights.append(textHeight(part, width, rows));
+    return heights;
+}
+
+// Measured once per text and width; a text that fits on one line is not laid
+// out at all. The measures are dropped when they far outnumber the rows.
+int BookRowDelegate::textHeight(const Part &part, int width, int rows) const
+{
+    const QFont shownFont = font(part.font);
+    const int oneLine = lineHeight(shownFont);
+    if (m_measures.size() > 4 * rows + 64)
+        m_measures.clear();
+    const std::pair<int, QString> key(int(part.font), part.text);
+    auto measure = m_measures.find(key);
+    if (measure == m_measures.end()) {
+        const QString shown = shownText(part.text);
+        const qreal oneLineWidth = shown.contains(QChar::LineSeparator)
+            ? -1
+            : QFontMetricsF(shownFont).horizontalAdvance(shown);
+        measure = m_measures.insert(key, {oneLineWidth, -1, oneLine});
+    }
+    // A pixel to spare against rounding between measuring and laying out.
+    if (measure->oneLineWidth >= 0 && measure->oneLineWidth + 1 <= width)
+        return oneLine;
+    if (measure->width != width) {
+        QTextLayout layout(shownText(part.text), shownFont);
+        measure->height = std::max(oneLine, int(std::ceil(layOut(layout, width))));
+        measure->width = width;
+    }
+    return measure->height;
+}
+
+int BookRowDelegate::rowHeight(const QModelIndex &index) const
+{
+    if (m_rowWidth <= 0)
+        return m_standardHeight;
+    const QUuid id = index.data(BookListModel::BookIdRole).toUuid();
+    if (const auto kept = m_rowHeights.constFind(id); kept != m_rowHeights.cend())
+        return *kept;
+    const Content shown = content(index);
+    const int width = textWidth(m_rowWidth, shown.left, shown.right);
+    const int block = blockHeight(partHeights(shown, width, index.model()->rowCount()));
+    const int height = std::max(m_standardHeight, std::max(block, minimumBlock) + 2 * padding);
+    // Rows that left are forgotten by the list; this bounds what slips by.
+    if (m_rowHeights.size() > 2 * index.model()->rowCount() + 64)
+        m_rowHeights.clear();
+    m_rowHeights.insert(id, height);
+    return height;
+}
+
+bool BookRowDelegate::isTall(const QModelIndex &index) const
+{
+    return rowHeight(index) > m_standardHeight;
+}
+
+QList<BookRowDelegate::Text> BookRowDelegate::texts(const QRect &row,
+                                                    const QModelIndex &index) const
+{
+    const Content shown = content(index);
+    const int width = textWidth(row.width(), shown.left, shown.right);
+    const QList<int> heights = partHeights(shown, width, index.model()->rowCount());
+    const QRect inner = row.adjusted(8, padding, -8, -padding);
+    const int left = inner.left() + iconSize + spacing + shown.left;
+    int top = inner.top() + (inner.height() - blockHeight(heights)) / 2;
+    QList<Text> texts;
+    for (qsizetype n = 0; n < shown.parts.size(); ++n) {
+        const Part &part = shown.parts[n];
+        texts.append({part.text, font(part.font), part.tone, QRect(left, top, width, heights[n])});
+        top += heights[n] + partSpacing;
+    }
+    return texts;
+}
+
+QSize BookRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    return {200, rowHeight(index)};
 }
 
 void BookRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -57,7 +250,6 @@ void BookRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QColor primary = textColor(option, option.palette.color(QPalette::Text));
     const QColor secondary = textColor(option, Style::secondary(option.palette));
     const QRect row = option.rect.adjusted(8, padding, -8, -padding);
     const QUuid id = index.data(BookListModel::BookIdRole).toUuid();
@@ -66,30 +258,20 @@ void BookRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     icon.translate(0, -iconLift(id));
     Symbols::paint(*painter, Symbols::Symbol::bookClosedFill, icon, secondary);
 
-    QRect text = row.adjusted(iconSize + spacing, 0, 0, 0);
-    const auto kind = index.data(BookListModel::RowKindRole).value<BookListModel::RowKind>();
-    const QString isbn = index.data(BookListModel::ISBNRole).toString();
-    if (kind == BookListModel::RowKind::looking) {
-        const QRectF spinner(text.left(), row.center().y() - 8, 16, 16);
+    const QList<Text> shown = texts(option.rect, index);
+    if (index.data(BookListModel::RowKindRole).value<BookListModel::RowKind>()
+        == BookListModel::RowKind::looking) {
+        const QRectF spinner(shown.first().box.left() - spinnerRoom, row.center().y() - 8, 16, 16);
         ActivityIndicator::paint(*painter, spinner, spinnerStep(), secondary);
-        drawText(*painter, text.adjusted(16 + 8, 0, 0, 0), Style::body(), secondary, isbn);
-        painter->restore();
-        return;
     }
-    if (kind == BookListModel::RowKind::failed)
-        text.setRight(text.right() - 90); // the "Retry" button's place
-    const int top = QFontMetrics(Style::headline()).height();
-    const QRect upper(text.left(), text.top(), text.width(), top);
-    const QRect lower(text.left(), text.top() + top + 2, text.width(), text.height() - top - 2);
-    if (kind == BookListModel::RowKind::found) {
-        drawText(*painter, upper, Style::headline(), primary,
-                 index.data(BookListModel::TitleRole).toString());
-        drawText(*painter, lower, Style::callout(), secondary,
-                 index.data(BookListModel::BylineRole).toString());
-    } else {
-        drawText(*painter, upper, Style::headline(), primary, isbn);
-        drawText(*painter, lower, Style::callout(), textColor(option, Style::red()),
-                 index.data(BookListModel::MessageRole).toString());
+    for (const Text &text : shown) {
+        const QColor normal = text.tone == Tone::primary ? option.palette.color(QPalette::Text)
+            : text.tone == Tone::red                     ? Style::red()
+                                                         : Style::secondary(option.palette);
+        painter->setPen(textColor(option, normal));
+        QTextLayout layout(shownText(text.text), text.font);
+        layOut(layout, text.box.width());
+        layout.draw(painter, text.box.topLeft());
     }
     painter->restore();
 }

@@ -2,7 +2,6 @@
 
 #include "ActivityIndicator.h"
 #include "ExportPreview.h"
-#include "ReviewListAccessible.h"
 #include "RowFocus.h"
 #include "RowMenu.h"
 #include "Style.h"
@@ -152,11 +151,7 @@ ReviewList::ReviewList(ScanSession &session, QWidget *parent)
 {
     // Before anything that tells accessibility about the list (its name):
     // the first query makes and keeps the list's interface for good.
-    static const bool accessible = [] {
-        QAccessible::installFactory(reviewListAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    RowListAccessible::install();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -189,6 +184,15 @@ ReviewList::ReviewList(ScanSession &session, QWidget *parent)
 QUuid ReviewList::idOf(const QListWidgetItem *item) const
 {
     return item ? item->data(idRole).toUuid() : QUuid();
+}
+
+int ReviewList::rowOf(const QUuid &id) const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (idOf(item(row)) == id)
+            return row;
+    }
+    return -1;
 }
 
 QSet<QUuid> ReviewList::selectedIds() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportPreview.h"
+#include "RowListAccessible.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -15,7 +16,7 @@ struct ScannedBook;
 // The review screen's list: every row of the scan session in list order,
 // drawn by its state, with multiple selection. It follows the session's
 // changes row by row, so the selection of the other rows stays.
-class ReviewList : public QListWidget
+class ReviewList : public QListWidget, public RowList
 {
     Q_OBJECT
 
@@ -26,7 +27,13 @@ public:
     void selectIds(const QSet<QUuid> &ids);
     QUuid idOf(const QListWidgetItem *item) const;
     // The text shown over the list while it is empty.
-    QLabel *emptyText() const { return m_empty; }
+    QLabel *emptyText() const override { return m_empty; }
+
+    int rowCount() const override { return count(); }
+    QUuid idAt(int row) const override { return idOf(item(row)); }
+    int rowOf(const QUuid &id) const override;
+    QWidget *rowChild(const QUuid &) const override { return nullptr; }
+    void editRow(const QUuid &id) override { emit editRequested(id); }
     // The one accessible text of a row, combining what it shows.
     static QString accessibleText(const ScannedBook &book);
     // The values a row's menu offers to copy: those its preview shows.

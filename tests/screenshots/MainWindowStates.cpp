@@ -156,6 +156,29 @@ void mainListRows(Shot &shot)
     Shot::settle();
 }
 
+// A long title and byline, and a failure message of several lines, wrapped
+// in full; the failed row keeps its "Retry" button.
+void mainListLongTexts(Shot &shot)
+{
+    WindowWorld &world = shot.world();
+    fillList(world);
+    const QString isbn = QStringLiteral("9780000000019");
+    world.lookup.answers.insert(
+        isbn,
+        book(isbn,
+             QStringLiteral("The Art and Craft of Cataloguing Everything: A Practical Guide "
+                            "to Shelves, Catalogues, Barcodes and the People Who Keep Them"),
+             {{QStringLiteral("Anna Maria"), QStringLiteral("Vandenberg-Oyelaran")},
+              {QStringLiteral("Jean-Baptiste"), QStringLiteral("Delacroix-Montclair")},
+              {QString(), QStringLiteral("The Shelving Society")}},
+             QStringLiteral("University Press of the Northern Reaches"), 2021));
+    world.lookup.holdAnswers = false;
+    world.session.add(isbn);
+    world.session.add(QStringLiteral("9788900000016")); // no catalogue knows it
+    Shot::settle();
+    shot.mainWindow();
+}
+
 void mainFeedbackRecognized(Shot &shot)
 {
     showFeedback(shot, ScanFeedback::Kind::recognized);

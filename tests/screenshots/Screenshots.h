@@ -58,6 +58,7 @@ void mainNoCamera(Shot &shot);
 void mainCameraRunning(Shot &shot);
 void mainCameraMenu(Shot &shot);
 void mainListRows(Shot &shot);
+void mainListLongTexts(Shot &shot);
 void mainFeedbackRecognized(Shot &shot);
 void mainFeedbackRejected(Shot &shot);
 void mainDuplicate(Shot &shot);

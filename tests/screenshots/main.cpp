@@ -22,6 +22,7 @@ const ScreenshotState states[] = {
     {"main-camera-running", mainCameraRunning},
     {"main-camera-menu", mainCameraMenu},
     {"main-list-rows", mainListRows},
+    {"main-list-long-texts", mainListLongTexts},
     {"main-feedback-recognized", mainFeedbackRecognized},
     {"main-feedback-rejected", mainFeedbackRejected},
     {"main-duplicate", mainDuplicate},

@@ -2,6 +2,7 @@
 #include "WindowWorld.h"
 #include "ui/BookListModel.h"
 #include "ui/BookListView.h"
+#include "ui/BookRowDelegate.h"
 #include "ui/RowMenu.h"
 
 #include <QAbstractItemModelTester>
@@ -410,6 +411,77 @@ private slots:
         QAccessibleInterface *lastRow = list->child(299);
         QCOMPARE(lastRow->childCount(), 1);
         QCOMPARE(lastRow->child(0)->text(QAccessible::Name), "Retry looking up " + sampleISBN(299));
+    }
+
+    // Long texts are shown whole, wrapped: the row grows to hold every line
+    // of them, beside the "Retry" button, and follows the list's width. Rows
+    // that fit one line keep the standard height.
+    void longTextsWrapWhole()
+    {
+        ListWindow window;
+        const QString words = QStringLiteral(
+            "This ISBN is from the Korean-language area, and the catalogues cover English, "
+            "Japanese, German, French and Spanish books best.");
+        window.world.lookup.answers.insert(sampleISBN(0), BookLookup::LookupError::network(words));
+        window.world.lookup.answers.insert(sampleISBN(1), found(sampleISBN(1), words));
+        window.world.lookup.answers.insert(sampleISBN(2), BookLookup::LookupError::network("a\nb"));
+        window.world.lookup.answers.insert(sampleISBN(3), found(sampleISBN(3), "Short"));
+        const QList<QUuid> ids = window.add(4);
+        QTRY_VERIFY(window.list.retryButton(ids[2]));
+        const auto *delegate = qobject_cast<BookRowDelegate *>(window.list.itemDelegate());
+        const int standard = BookRowDelegate::standardHeight();
+        const auto height = [&](int row) {
+            return window.list.visualRect(window.model.index(row)).height();
+        };
+        // Every text of the row is drawn whole in a box with room for all
+        // its lines, inside the row and clear of the "Retry" button.
+        const auto shownWhole = [&](int row) {
+            const QModelIndex index = window.model.index(row);
+            const QRect rect = window.list.visualRect(index);
+            const QPushButton *retry = window.list.retryButton(ids[row]);
+            const QString message = index.data(BookListModel::MessageRole).toString();
+            const QStringList expected = message.isEmpty()
+                ? QStringList {index.data(BookListModel::TitleRole).toString(),
+                               index.data(BookListModel::BylineRole).toString()}
+                : QStringList {sampleISBN(row), message};
+            QStringList shown;
+            for (const BookRowDelegate::Text &text : delegate->texts(rect, index)) {
+                const QRect needed = QFontMetrics(text.font).boundingRect(
+                    QRect(0, 0, text.box.width(), 100000), Qt::TextWordWrap, text.text);
+                if (text.box.height() < needed.height() || !rect.contains(text.box)
+                    || (retry && text.box.right() >= retry->geometry().left()))
+                    return false;
+                shown << text.text;
+            }
+            return shown == expected;
+        };
+        QTRY_VERIFY(height(0) > standard);
+        QVERIFY(height(1) > standard);
+        QVERIFY(height(2) > standard); // the line break stays
+        QCOMPARE(height(3), standard);
+        QVERIFY(!window.list.uniformItemSizes());
+        for (int row = 0; row < 4; ++row)
+            QVERIFY2(shownWhole(row), qPrintable(QString::number(row)));
+        const QPushButton *retry = window.list.retryButton(ids[0]);
+        QVERIFY(window.list.visualRect(window.model.index(0)).contains(retry->geometry()));
+
+        const int narrow = height(0);
+        window.list.resize(260, 300);
+        QTRY_VERIFY(height(0) > narrow);
+        QVERIFY(shownWhole(0) && shownWhole(1));
+        window.list.resize(2400, 300);
+        QTRY_COMPARE(height(0), standard);
+        QCOMPARE(height(1), standard);
+        QVERIFY(height(2) > standard);
+        QVERIFY(shownWhole(0) && shownWhole(1));
+
+        // Without a text that needs a second line, the rows are of one size.
+        window.world.session.remove({ids[2]});
+        window.list.resize(2300, 300);
+        QTRY_VERIFY(window.list.uniformItemSizes());
+        window.list.resize(400, 300);
+        QTRY_VERIFY(!window.list.uniformItemSizes());
+        QTRY_VERIFY(height(0) > standard);
     }
 
     // The empty list's text shows, and a screen reader finds it as the
