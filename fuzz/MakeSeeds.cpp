@@ -53,7 +53,7 @@ QByteArray ndlAnswer(const QByteArray &items)
 // One item for the ISBN the targets look up, with its other fields.
 QByteArray ndlItem(const QByteArray &fields)
 {
-    return "<item><dc:identifier xsi:type=\"dcndl:ISBN\">978-3-15-009088-7</dc:identifier>" + fields
+    return "<item><dc:identifier xsi:type=\"dcndl:ISBN\">978-3-15-009088-6</dc:identifier>" + fields
         + "</item>";
 }
 
@@ -105,7 +105,7 @@ void stateFileSeeds(const QList<BookMetadata> &books)
         fileBytes(scratch + QStringLiteral("/store.json")));
 
     AchievementTracker tracker(scratch + QStringLiteral("/scan-log"), {});
-    tracker.record({QStringLiteral("9783150090887"), QStringLiteral("9782070541270")});
+    tracker.record({QStringLiteral("9783150090886"), QStringLiteral("9782070541270")});
     put(QStringLiteral("seeds/state_files"), QStringLiteral("scan-log"),
         fileBytes(scratch + QStringLiteral("/scan-log")));
 
@@ -125,7 +125,7 @@ void stateFileSeeds(const QList<BookMetadata> &books)
 void catalogueSeeds()
 {
     put(QStringLiteral("seeds/openlibrary"), QStringLiteral("book.json"),
-        R"({"ISBN:9783150090887":{"title":"Faust","subtitle":"Der Tragödie erster Teil",)"
+        R"({"ISBN:9783150090886":{"title":"Faust","subtitle":"Der Tragödie erster Teil",)"
         R"("authors":[{"name":"Johann Wolfgang von Goethe"}],"publishers":[{"name":"Reclam"}],)"
         R"("publish_places":[{"name":"Stuttgart"}],"publish_date":"1986","number_of_pages":136,)"
         R"("url":"https://openlibrary.org/books/OL1M","subjects":[{"name":"Drama"}]}})");
@@ -155,7 +155,7 @@ void ndlShapes()
 // and one of 200,000 empty objects.
 void jsonShapes()
 {
-    QByteArray authors = "{\"ISBN:9783150090887\":{\"title\":\"T\",\"authors\":[";
+    QByteArray authors = "{\"ISBN:9783150090886\":{\"title\":\"T\",\"authors\":[";
     for (int i = 0; i < 300000; ++i)
         authors += i ? ",{\"name\":\"A\"}" : "{\"name\":\"A\"}";
     put(QStringLiteral("shapes/openlibrary"), QStringLiteral("authors-300k.json"), authors + "]}}");
