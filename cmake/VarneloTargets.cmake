@@ -13,8 +13,13 @@ elseif(VARNELO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Warnings are errors only where we develop (VARNELO_WERROR): a user's build
+# must not fail because a newer compiler grew a warning.
 function(varnelo_strict target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VARNELO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # varnelo_library(<name> SOURCES ... [PUBLIC_LIBS ...])

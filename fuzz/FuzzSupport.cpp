@@ -64,7 +64,7 @@ QList<BookMetadata> twoBooks()
     BookMetadata first;
     first.title = QStringLiteral("Der Process");
     first.authors = {AuthorName {QStringLiteral("Franz"), QStringLiteral("Kafka")}};
-    first.isbn = QStringLiteral("9783150090887");
+    first.isbn = QStringLiteral("9783150090886");
     BookMetadata second;
     second.title = QStringLiteral("Tokyo, \"1964\"; =1+1");
     second.isbn = QStringLiteral("9784041002926");

@@ -1,5 +1,6 @@
 // Writes the fuzz targets' generated inputs into a folder:
-//   seeds/<target>/   small files written by our own writers;
+//   seeds/<target>/   small files written by our own writers, and small
+//                     catalogue answers in each catalogue's form;
 //   shapes/<target>/  the large shapes hostile inputs took: a long JSON array,
 //                     one long shared string used by many cells, many short
 //                     CSV rows. Each once made a reader quadratic, hang or
@@ -37,6 +38,23 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The NDL's OpenSearch answer (RSS with Dublin Core) around its items.
+QByteArray ndlAnswer(const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:dcndl=\"http://ndl.go.jp/dcndl/terms/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><channel>"
+        + items + "</channel></rss>";
+}
+
+// One item for the ISBN the targets look up, with its other fields.
+QByteArray ndlItem(const QByteArray &fields)
+{
+    return "<item><dc:identifier xsi:type=\"dcndl:ISBN\">978-3-15-009088-6</dc:identifier>" + fields
+        + "</item>";
 }
 
 QList<BookMetadata> sampleBooks()
@@ -87,7 +105,7 @@ void stateFileSeeds(const QList<BookMetadata> &books)
         fileBytes(scratch + QStringLiteral("/store.json")));
 
     AchievementTracker tracker(scratch + QStringLiteral("/scan-log"), {});
-    tracker.record({QStringLiteral("9783150090887"), QStringLiteral("9782070541270")});
+    tracker.record({QStringLiteral("9783150090886"), QStringLiteral("9782070541270")});
     put(QStringLiteral("seeds/state_files"), QStringLiteral("scan-log"),
         fileBytes(scratch + QStringLiteral("/scan-log")));
 
@@ -102,11 +120,42 @@ void stateFileSeeds(const QList<BookMetadata> &books)
         fileBytes(scratch + QStringLiteral("/cache.json")));
 }
 
+// Catalogue answers in each reader's form for the ISBN the targets look up,
+// so that a clone without the real answers still replays every reader.
+void catalogueSeeds()
+{
+    put(QStringLiteral("seeds/openlibrary"), QStringLiteral("book.json"),
+        R"({"ISBN:9783150090886":{"title":"Faust","subtitle":"Der Tragödie erster Teil",)"
+        R"("authors":[{"name":"Johann Wolfgang von Goethe"}],"publishers":[{"name":"Reclam"}],)"
+        R"("publish_places":[{"name":"Stuttgart"}],"publish_date":"1986","number_of_pages":136,)"
+        R"("url":"https://openlibrary.org/books/OL1M","subjects":[{"name":"Drama"}]}})");
+    put(QStringLiteral("seeds/openlibrary"), QStringLiteral("none.json"), "{}");
+    put(QStringLiteral("seeds/ndl"), QStringLiteral("book.xml"),
+        ndlAnswer(ndlItem(
+            "<dc:title>吾輩は猫である</dc:title><dc:creator>夏目, 漱石, 1867-1916</dc:creator>"
+            "<dc:publisher>岩波書店</dc:publisher><dc:date>1990</dc:date>"
+            "<dc:extent>350p ; 15cm</dc:extent><dc:subject>小説</dc:subject>"
+            "<dc:subject xsi:type=\"dcndl:NDC9\">913.6</dc:subject>"
+            "<link>https://ndlsearch.ndl.go.jp/books/R1</link>")));
+    put(QStringLiteral("seeds/ndl"), QStringLiteral("none.xml"), ndlAnswer({}));
+}
+
+// An NDL answer with the runs that once made its patterns quadratic: a
+// creator of a million blanks before its dates and an extent of a million
+// digits.
+void ndlShapes()
+{
+    const QByteArray item =
+        ndlItem("<dc:title>T</dc:title><dc:creator>A" + QByteArray(1 << 20, ' ')
+                + "1900-</dc:creator><dc:extent>" + QByteArray(1 << 20, '7') + "</dc:extent>");
+    put(QStringLiteral("shapes/ndl"), QStringLiteral("long-runs-2mb.xml"), ndlAnswer(item));
+}
+
 // An Open Library answer whose author list holds 300,000 entries (6.5 MB),
 // and one of 200,000 empty objects.
 void jsonShapes()
 {
-    QByteArray authors = "{\"ISBN:9783150090887\":{\"title\":\"T\",\"authors\":[";
+    QByteArray authors = "{\"ISBN:9783150090886\":{\"title\":\"T\",\"authors\":[";
     for (int i = 0; i < 300000; ++i)
         authors += i ? ",{\"name\":\"A\"}" : "{\"name\":\"A\"}";
     put(QStringLiteral("shapes/openlibrary"), QStringLiteral("authors-300k.json"), authors + "]}}");
@@ -176,7 +225,9 @@ int main(int argc, char **argv)
     const auto books = sampleBooks();
     writerSeeds(books);
     stateFileSeeds(books);
+    catalogueSeeds();
     jsonShapes();
+    ndlShapes();
     put(QStringLiteral("shapes/xlsx_append"), QStringLiteral("shared-string-10mb-1k-cells.xlsx"),
         sharedStringWorkbook(10 << 20, 1000));
     put(QStringLiteral("shapes/xlsx_append"), QStringLiteral("shared-string-525k-100k-cells.xlsx"),

@@ -6,7 +6,7 @@
 namespace Fuzz {
 
 // The ISBN-13 every catalogue target looks up.
-inline const QString lookedUp = QStringLiteral("9783150090887");
+inline const QString lookedUp = QStringLiteral("9783150090886");
 
 // What every catalogue reader promises: a book exactly for a book answer,
 // carrying the ISBN-13 that was looked up and at most five tags.

@@ -38,7 +38,7 @@ void checkLog(const QByteArray &bytes)
     AchievementTracker tracker(path, {});
     const auto count = tracker.count();
     Fuzz::check(count >= 0, "a count is never negative");
-    tracker.record({QStringLiteral("9783150090887")});
+    tracker.record({QStringLiteral("9783150090886")});
     AchievementTracker again(path, {});
     Fuzz::check(again.count() == tracker.count(), "the saved log keeps the count");
 }

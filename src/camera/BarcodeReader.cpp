@@ -41,9 +41,7 @@ Scan scan(const std::vector<Observation> &observations)
 {
     Scan result;
     for (const Observation &observation : observations) {
-        if (!observation.payload)
-            continue;
-        const QString trimmed = observation.payload->trimmed();
+        const QString trimmed = observation.payload.trimmed();
         if (trimmed.isEmpty())
             continue;
         if (const auto number = isbn(trimmed)) {
@@ -53,8 +51,8 @@ Scan scan(const std::vector<Observation> &observations)
         }
         if (observation.symbology == Symbology::EAN13 && !isSoundEAN13(trimmed))
             continue;
-        if (!result.others.contains(*observation.payload))
-            result.others.append(*observation.payload);
+        if (!result.others.contains(observation.payload))
+            result.others.append(observation.payload);
     }
     return result;
 }

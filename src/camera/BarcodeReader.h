@@ -24,11 +24,11 @@ enum class Symbology {
     QR
 };
 
-// One code a decoder found: its payload (absent when it carries no text) and
+// One code a decoder found: its payload (empty when it carries no text) and
 // its symbology.
 struct Observation
 {
-    std::optional<QString> payload;
+    QString payload;
     Symbology symbology = Symbology::EAN13;
 };
 

@@ -54,8 +54,7 @@ LumaView viewOf(const cv::Mat &grey)
 
 bool isBook(const Sighting &sighting)
 {
-    const auto &payload = sighting.observation.payload;
-    return payload && BarcodeReader::isbn(*payload).has_value();
+    return BarcodeReader::isbn(sighting.observation.payload).has_value();
 }
 
 bool anyBook(const std::vector<Sighting> &sightings)
@@ -73,7 +72,7 @@ QStringList payloadsOf(const std::vector<Sighting> &sightings)
 {
     QStringList texts;
     for (const Sighting &sighting : sightings)
-        texts.append(sighting.observation.payload.value_or(QString()));
+        texts.append(sighting.observation.payload);
     return texts;
 }
 
@@ -228,7 +227,7 @@ BarcodeReader::Scan FrameReader::read(const LumaView &luma)
     const QStringList confirmed =
         m_secondOpinion.confirm(payloadsOf(trusted), payloadsOf(unconfirmed));
     for (const Sighting &sighting : unconfirmed) {
-        if (confirmed.contains(sighting.observation.payload.value_or(QString())))
+        if (confirmed.contains(sighting.observation.payload))
             trusted.push_back(sighting);
     }
     std::stable_sort(trusted.begin(), trusted.end(), [](const Sighting &a, const Sighting &b) {

@@ -102,8 +102,8 @@ void BarcodeReaderTest::scan_data()
     QTest::newRow("hyphenated and ISBN-10 as EAN-13")
         << std::vector {ean13("978-0-306-40615-7"), ean13("0306406152")} << QStringList()
         << QStringList();
-    QTest::newRow("blanks and missing payloads")
-        << std::vector {qr("  \t "), Observation {std::nullopt, Symbology::QR}, qr("")}
+    QTest::newRow("blanks and empty payloads")
+        << std::vector {qr("  \t "), Observation {QString(), Symbology::QR}, qr("")}
         << QStringList() << QStringList();
     QTest::newRow("book and QR") << std::vector {qr("https://example.org"), ean13("9780306406157")}
                                  << QStringList {"9780306406157"}
