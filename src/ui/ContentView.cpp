@@ -170,16 +170,9 @@ void ContentView::contactChanged()
         m_camera->start();
 }
 
-// One sheet at a time: a second request (the accessibility action does not
-// heed the sheet's modality) brings the open sheet to the front instead.
 void ContentView::editBook(const QUuid &id)
 {
-    if (m_editSheet) {
-        m_editSheet->raise();
-        m_editSheet->activateWindow();
-        return;
-    }
-    m_editSheet = openEditSheet(m_context.session, id, window());
+    editInSheet(m_editSheet, m_context.session, id, window());
 }
 
 BookEditForm *ContentView::editSheet() const

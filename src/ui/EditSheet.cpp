@@ -4,7 +4,6 @@
 
 #include "model/ScanSession.h"
 
-#include <QPointer>
 
 #include <algorithm>
 
@@ -41,4 +40,15 @@ BookEditForm *openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *
     });
     form->open();
     return form;
+}
+
+void editInSheet(QPointer<BookEditForm> &sheet, ScanSession &session, const QUuid &bookId,
+                 QWidget *window)
+{
+    if (sheet) {
+        sheet->raise();
+        sheet->activateWindow();
+        return;
+    }
+    sheet = openEditSheet(session, bookId, window);
 }

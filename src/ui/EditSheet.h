@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUuid>
 
 class BookEditForm;
@@ -11,3 +12,9 @@ class ScanSession;
 // the book leaves the list. Returns the sheet; nothing when no book has that
 // id.
 BookEditForm *openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *window);
+
+// One sheet at a time: while `sheet` is open a second request (the
+// accessibility action does not heed the sheet's modality) brings it to the
+// front instead of opening another; otherwise `sheet` becomes the new one.
+void editInSheet(QPointer<BookEditForm> &sheet, ScanSession &session, const QUuid &bookId,
+                 QWidget *window);

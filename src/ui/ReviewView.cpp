@@ -219,16 +219,9 @@ void ReviewView::done()
     emit backRequested();
 }
 
-// One sheet at a time: a second request (the accessibility action does not
-// heed the sheet's modality) brings the open sheet to the front instead.
 void ReviewView::edit(const QUuid &id)
 {
-    if (m_editSheet) {
-        m_editSheet->raise();
-        m_editSheet->activateWindow();
-        return;
-    }
-    m_editSheet = openEditSheet(m_context.session, id, window());
+    editInSheet(m_editSheet, m_context.session, id, window());
 }
 
 void ReviewView::refresh()
