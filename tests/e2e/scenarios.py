@@ -425,8 +425,9 @@ def unknown_isbn(run):
 @scenario
 def review_export(run):
     """"Next" reaches the review screen; Export > RIS... with the file
-    dialog answered over the bus writes the found rows; "Done" empties the
-    list."""
+    dialog answered over the bus writes the found rows; Back and a quick
+    Next give a fresh review screen; after another export "Done" empties
+    the list."""
     import accessibility as a11y
     import pyatspi
     app = run.launch()
@@ -437,13 +438,52 @@ def review_export(run):
     type_isbn(run, window, UNKNOWN[1])
     wait_lookup_ended(window, UNKNOWN[1], "No match found")
 
-    a11y.press(a11y.find(window, a11y.BUTTON, "Next"))
+    next_button = a11y.find(window, a11y.BUTTON, "Next")
+    a11y.press(next_button)
+    export = export_as_ris(run, app, window, "books.ris")
+    # Back, and Next again while the review screen still slides out: the
+    # new visit starts afresh, without the last one's message or "Done".
+    a11y.press(a11y.find(window, a11y.BUTTON, "Back"))
+    a11y.wait_until("the scanning screen back",
+                    lambda: a11y.has_state(next_button, pyatspi.STATE_SHOWING), 5)
+    sliding = a11y.has_state(export, pyatspi.STATE_SHOWING)
+    a11y.press(next_button)
+    run.note("Next pressed while the last review screen "
+             + ("still slid out" if sliding else "had gone (a slow machine): nothing to inherit"))
+    a11y.wait_until("the review screen in place",
+                    lambda: not a11y.has_state(next_button, pyatspi.STATE_SHOWING), 5)
+    if export in a11y.find_showing(window, a11y.BUTTON, "Export"):
+        raise a11y.CheckFailed("the last visit's review screen came back")
+    stale = a11y.find_showing(window, a11y.BUTTON, "Done") \
+        + a11y.find_showing(window, a11y.LABEL, lambda name: name.startswith("Exported"))
+    if stale:
+        raise a11y.CheckFailed("a new visit to the review screen shows the last one's "
+                               f"{[a11y.describe(o) for o in stale]}")
+    export_as_ris(run, app, window, "again.ris")
+
+    done = a11y.find(window, a11y.BUTTON, "Done")
+    a11y.press(done)
+    # Back on the scanning screen with an empty list.
+    a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    a11y.find(window, a11y.LABEL, "0 scanned")
+    if a11y.has_state(next_button, pyatspi.STATE_ENABLED):
+        raise a11y.CheckFailed("Next is enabled on an empty list")
+    if a11y.find_all(window, a11y.ROW):
+        raise a11y.CheckFailed("Done left rows in the list")
+    a11y.find(window, a11y.LABEL, "No books scanned yet")
+
+
+def export_as_ris(run, app, window, file_name):
+    """Export > RIS... from the review screen into the home's file of that
+    name, which must hold the two found books in order; the Export button."""
+    import accessibility as a11y
+    import pyatspi
     export = a11y.find(window, a11y.BUTTON, "Export")
     a11y.find(window, a11y.LABEL, lambda name: name.startswith("3 books"))
     a11y.wait_until("Export enabled", lambda: a11y.has_state(export, pyatspi.STATE_ENABLED))
     choose_from_menu(run, export, "RIS\u2026")
 
-    target = os.path.join(app.home, "books.ris")
+    target = os.path.join(app.home, file_name)
     answer_save_dialog(run, app, target)
     a11y.wait_until("the RIS file", lambda: os.path.isfile(target), 10)
     records = read_ris(target)
@@ -451,19 +491,8 @@ def review_export(run):
     if titles != [WEAPONS[1], SLOW_READING[1]]:
         raise a11y.CheckFailed(f"the RIS file holds {titles}, not the two found books in order")
     isbns = [r.get("SN", [""])[0] for r in records]
-    run.note(f"RIS records: {titles}, SN {isbns}")
-
-    done = a11y.find(window, a11y.BUTTON, "Done")
-    a11y.press(done)
-    # Back on the scanning screen with an empty list.
-    a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
-    a11y.find(window, a11y.LABEL, "0 scanned")
-    next_button = a11y.find(window, a11y.BUTTON, "Next")
-    if a11y.has_state(next_button, pyatspi.STATE_ENABLED):
-        raise a11y.CheckFailed("Next is enabled on an empty list")
-    if a11y.find_all(window, a11y.ROW):
-        raise a11y.CheckFailed("Done left rows in the list")
-    a11y.find(window, a11y.LABEL, "No books scanned yet")
+    run.note(f"RIS records in {file_name}: {titles}, SN {isbns}")
+    return export
 
 
 @scenario
