@@ -62,6 +62,8 @@ MENU_ITEM = frozenset({pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU,
                        pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM})
 WINDOW = frozenset({pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW,
                     pyatspi.ROLE_FILE_CHOOSER, pyatspi.ROLE_ALERT})
+PICTURE = frozenset({pyatspi.ROLE_IMAGE, pyatspi.ROLE_ICON, pyatspi.ROLE_ANIMATION,
+                     pyatspi.ROLE_CANVAS})
 
 
 def role_name(role):
@@ -124,6 +126,29 @@ def _walk_all(root):
             stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
         except GLib.Error:
             continue
+
+
+def find_showing(root, role=None, name=None):
+    """Like find_all, without the hidden children of showing parents that
+    find_all also gives: only what is on screen."""
+    return [node for node in find_all(root, role, name)
+            if has_state(node, pyatspi.STATE_SHOWING)]
+
+
+def unnamed_showing(root, role):
+    """The objects of that role under `root` that show with no name: what a
+    screen reader announces as a bare role word."""
+    return find_showing(root, role, "")
+
+
+def ancestors(accessible):
+    """The accessible's parents, nearest first, up to the application."""
+    chain = []
+    node = accessible.parent
+    while node is not None and node.getRole() != pyatspi.ROLE_APPLICATION:
+        chain.append(node)
+        node = node.parent
+    return chain
 
 
 def find(root, role=None, name=None, timeout=10.0):

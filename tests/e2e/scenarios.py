@@ -112,8 +112,9 @@ def main_window(run, app):
                                          if w.getRole() == pyatspi.ROLE_FRAME), None), 20)
 
 
-def type_isbn(run, window, isbn):
-    """Types the ISBN into "Or type an ISBN" and presses Return."""
+def type_isbn(run, window, isbn, dismiss=True):
+    """Types the ISBN into "Or type an ISBN" and presses Return; then
+    dismisses a "New rank!" card unless told not to."""
     import accessibility as a11y
     field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
     a11y.focus(field)
@@ -121,7 +122,8 @@ def type_isbn(run, window, isbn):
     a11y.wait_until(f"{isbn} in the field", lambda: a11y.text_of(field) == isbn, 5)
     run.keys.key("Return")
     a11y.wait_until("the field emptied", lambda: a11y.text_of(field) == "", 5)
-    dismiss_new_rank(run, window)
+    if dismiss:
+        dismiss_new_rank(run, window)
     return field
 
 
@@ -185,8 +187,10 @@ def wait_lookup_ended(window, isbn, outcome, timeout=30):
 
 @scenario
 def first_launch(run):
-    """The first-use sheet is the active window, Escape leaves it, an
-    invalid address shows the error, a valid one closes it."""
+    """The first-use sheet is the active window; it shows no unnamed
+    picture; it offers the Help menu's items, and F1 and its "About Varnelo"
+    open their windows while it is up; Escape leaves it, an invalid address
+    shows the error, a valid one closes it."""
     import accessibility as a11y
     import pyatspi
     app = run.launch(contact=None)
@@ -196,11 +200,14 @@ def first_launch(run):
                  and a11y.find_all(w, a11y.LABEL, "Welcome to Varnelo") else None)(
             app.active_window()), 20)
     a11y.find(sheet, a11y.LABEL, "Before you start")
+    no_unnamed_pictures(sheet, "the first-use sheet")
     submit = a11y.find(sheet, a11y.BUTTON, "Submit")
     if a11y.has_state(submit, pyatspi.STATE_ENABLED):
         raise a11y.CheckFailed("Submit is enabled with an empty address")
 
     field = a11y.find(sheet, a11y.TEXT_FIELD, "Email address")
+    help_reachable_from_sheet(run, app, sheet, field)
+
     a11y.focus(field)
     run.keys.key("Escape")
     a11y.pump(1.0)
@@ -228,10 +235,55 @@ def first_launch(run):
             raise a11y.CheckFailed("the address was not stored")
 
 
+# The Help menu's items, which the first-use sheet offers since it holds the
+# window's menu bar while it asks for an address.
+HELP_ITEMS = ("Varnelo Help", "Privacy Policy", "Report an Issue\u2026", "About Varnelo")
+
+
+def help_reachable_from_sheet(run, app, sheet, field):
+    """A user asked for an address can read the help, the policy and the
+    about window first: the sheet offers the Help menu's items as enabled
+    buttons; F1 typed in the sheet opens the help and its "About Varnelo"
+    opens the about window, each closed by Escape back to the sheet. (The
+    policy and the issue tracker are web pages: they are not opened here.)"""
+    import accessibility as a11y
+    import pyatspi
+    offered = {}
+    for name in HELP_ITEMS:
+        item = a11y.find(sheet, a11y.BUTTON, name, 5)
+        if not all(a11y.has_state(item, s) for s in (pyatspi.STATE_SHOWING,
+                                                      pyatspi.STATE_ENABLED)):
+            raise a11y.CheckFailed(f"the sheet's {name!r} is hidden or disabled")
+        offered[name] = item
+    run.note("the sheet offers: " + ", ".join(a11y.describe(i) for i in offered.values()))
+
+    def leave_back_to_sheet(window):
+        run.keys.key("Escape")
+        a11y.wait_until(f"{window.name!r} closed", lambda: window not in app.windows(), 10)
+        app.wait_active(sheet.getRole(), sheet.name)
+
+    a11y.focus(field)
+    run.keys.key("F1")
+    leave_back_to_sheet(app.wait_active(pyatspi.ROLE_FRAME, "Varnelo Help"))
+    a11y.press(offered["About Varnelo"])
+    leave_back_to_sheet(app.wait_active(pyatspi.ROLE_FRAME, "About Varnelo"))
+
+
+def no_unnamed_pictures(window, what):
+    """A picture on the tree must carry a name; decoration stays off it."""
+    import accessibility as a11y
+    unnamed = a11y.unnamed_showing(window, a11y.PICTURE)
+    if unnamed:
+        raise a11y.CheckFailed(f"{what} shows unnamed pictures to a screen reader: "
+                               f"{[a11y.describe(p) for p in unnamed]}")
+
+
 @scenario
 def typed_isbn(run):
     """A typed ISBN adds a row named by the ISBN that is renamed to the
-    found title; the lookup's outcome and "Already scanned" reach the bus."""
+    found title; the first book's "New rank!" card sits on the window with
+    no backdrop or confetti on the tree; the lookup's outcome and "Already
+    scanned" reach the bus."""
     import accessibility as a11y
     app = run.launch()
     window = main_window(run, app)
@@ -239,7 +291,10 @@ def typed_isbn(run):
     # The answer comes late enough to see the row while it is looked up.
     run.catalogue.fail(isbn, "slow")
     mark = run.events.mark()
-    type_isbn(run, window, isbn)
+    type_isbn(run, window, isbn, dismiss=False)
+    card = a11y.find(window, a11y.WINDOW, "New rank!", 10)
+    card_undecorated(run, window, card)
+    dismiss_new_rank(run, window)
     looking = row(window, isbn)
     run.note(f"row while looking: {looking.name!r}")
     found = wait_lookup_ended(window, isbn, title)
@@ -258,6 +313,28 @@ def typed_isbn(run):
     rows = a11y.find_all(window, a11y.ROW, lambda name: title in name)
     if len(rows) != 1:
         raise a11y.CheckFailed(f"a duplicate changed the list: {[r.name for r in rows]}")
+
+
+def card_undecorated(run, window, card):
+    """The "New rank!" card as a screen reader meets it: a child of the
+    window's content (the screen it covers), not of an unnamed backdrop;
+    no unnamed leaf (the confetti) beside it; no unnamed picture anywhere
+    in the window."""
+    import accessibility as a11y
+    import pyatspi
+    host = card.parent
+    field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    if host not in a11y.ancestors(field):
+        raise a11y.CheckFailed(f"the card hangs from {a11y.describe(host)}, a layer of its "
+                               f"own, not from the window's content")
+    beside = [host.getChildAtIndex(i) for i in range(host.childCount)]
+    bare = [a11y.describe(b) for b in beside if b is not None and b != card
+            and b.name == "" and b.childCount == 0
+            and a11y.has_state(b, pyatspi.STATE_SHOWING)]
+    if bare:
+        raise a11y.CheckFailed(f"unnamed objects show beside the card: {bare}")
+    no_unnamed_pictures(window, "the window with the card")
+    run.note(f"the card's parent is {a11y.describe(host)}, which holds the scanning screen")
 
 
 def report_announcement(run, text, mark):
@@ -348,8 +425,9 @@ def unknown_isbn(run):
 @scenario
 def review_export(run):
     """"Next" reaches the review screen; Export > RIS... with the file
-    dialog answered over the bus writes the found rows; "Done" empties the
-    list."""
+    dialog answered over the bus writes the found rows; Back and a quick
+    Next give a fresh review screen; after another export "Done" empties
+    the list."""
     import accessibility as a11y
     import pyatspi
     app = run.launch()
@@ -360,13 +438,52 @@ def review_export(run):
     type_isbn(run, window, UNKNOWN[1])
     wait_lookup_ended(window, UNKNOWN[1], "No match found")
 
-    a11y.press(a11y.find(window, a11y.BUTTON, "Next"))
+    next_button = a11y.find(window, a11y.BUTTON, "Next")
+    a11y.press(next_button)
+    export = export_as_ris(run, app, window, "books.ris")
+    # Back, and Next again while the review screen still slides out: the
+    # new visit starts afresh, without the last one's message or "Done".
+    a11y.press(a11y.find(window, a11y.BUTTON, "Back"))
+    a11y.wait_until("the scanning screen back",
+                    lambda: a11y.has_state(next_button, pyatspi.STATE_SHOWING), 5)
+    sliding = a11y.has_state(export, pyatspi.STATE_SHOWING)
+    a11y.press(next_button)
+    run.note("Next pressed while the last review screen "
+             + ("still slid out" if sliding else "had gone (a slow machine): nothing to inherit"))
+    a11y.wait_until("the review screen in place",
+                    lambda: not a11y.has_state(next_button, pyatspi.STATE_SHOWING), 5)
+    if export in a11y.find_showing(window, a11y.BUTTON, "Export"):
+        raise a11y.CheckFailed("the last visit's review screen came back")
+    stale = a11y.find_showing(window, a11y.BUTTON, "Done") \
+        + a11y.find_showing(window, a11y.LABEL, lambda name: name.startswith("Exported"))
+    if stale:
+        raise a11y.CheckFailed("a new visit to the review screen shows the last one's "
+                               f"{[a11y.describe(o) for o in stale]}")
+    export_as_ris(run, app, window, "again.ris")
+
+    done = a11y.find(window, a11y.BUTTON, "Done")
+    a11y.press(done)
+    # Back on the scanning screen with an empty list.
+    a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    a11y.find(window, a11y.LABEL, "0 scanned")
+    if a11y.has_state(next_button, pyatspi.STATE_ENABLED):
+        raise a11y.CheckFailed("Next is enabled on an empty list")
+    if a11y.find_all(window, a11y.ROW):
+        raise a11y.CheckFailed("Done left rows in the list")
+    a11y.find(window, a11y.LABEL, "No books scanned yet")
+
+
+def export_as_ris(run, app, window, file_name):
+    """Export > RIS... from the review screen into the home's file of that
+    name, which must hold the two found books in order; the Export button."""
+    import accessibility as a11y
+    import pyatspi
     export = a11y.find(window, a11y.BUTTON, "Export")
     a11y.find(window, a11y.LABEL, lambda name: name.startswith("3 books"))
     a11y.wait_until("Export enabled", lambda: a11y.has_state(export, pyatspi.STATE_ENABLED))
     choose_from_menu(run, export, "RIS\u2026")
 
-    target = os.path.join(app.home, "books.ris")
+    target = os.path.join(app.home, file_name)
     answer_save_dialog(run, app, target)
     a11y.wait_until("the RIS file", lambda: os.path.isfile(target), 10)
     records = read_ris(target)
@@ -374,19 +491,8 @@ def review_export(run):
     if titles != [WEAPONS[1], SLOW_READING[1]]:
         raise a11y.CheckFailed(f"the RIS file holds {titles}, not the two found books in order")
     isbns = [r.get("SN", [""])[0] for r in records]
-    run.note(f"RIS records: {titles}, SN {isbns}")
-
-    done = a11y.find(window, a11y.BUTTON, "Done")
-    a11y.press(done)
-    # Back on the scanning screen with an empty list.
-    a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
-    a11y.find(window, a11y.LABEL, "0 scanned")
-    next_button = a11y.find(window, a11y.BUTTON, "Next")
-    if a11y.has_state(next_button, pyatspi.STATE_ENABLED):
-        raise a11y.CheckFailed("Next is enabled on an empty list")
-    if a11y.find_all(window, a11y.ROW):
-        raise a11y.CheckFailed("Done left rows in the list")
-    a11y.find(window, a11y.LABEL, "No books scanned yet")
+    run.note(f"RIS records in {file_name}: {titles}, SN {isbns}")
+    return export
 
 
 @scenario
@@ -521,8 +627,8 @@ def read_ris(path):
 
 @scenario
 def windows(run):
-    """Settings (Ctrl+,), Help (F1) and About open once each; a second
-    request raises the same window."""
+    """Settings (Ctrl+,), Help (F1) and About open once each, with no
+    unnamed picture on them; a second request raises the same window."""
     import accessibility as a11y
     import pyatspi
     app = run.launch()
@@ -564,6 +670,7 @@ def windows(run):
         if first.getRole() != pyatspi.ROLE_FRAME:
             raise a11y.CheckFailed(f"the {kind} window's role is {first.getRoleName()!r}, "
                                    f"not a frame")
+        no_unnamed_pictures(first, f"the {kind} window")
 
 
 def describe_windows(app):
