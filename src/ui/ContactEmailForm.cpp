@@ -100,6 +100,8 @@ void ContactEmailForm::addErrorLine()
     auto *symbol = new QLabel(m_errorLine);
     symbol->setPixmap(Symbols::icon(Symbols::Symbol::exclamationmarkCircleFill, Style::red())
                           .pixmap(QSize(side, side), devicePixelRatioF()));
+    // The text says it all; a screen reader passes over the symbol.
+    Decoration::mark(symbol);
     auto *text =
         TextLabel::wrapped(tr("Enter an email address like name@example.com."), font, m_errorLine);
     TextLabel::setColor(text, Style::red());

@@ -218,6 +218,7 @@ def first_launch(run):
     run.keys.key("Return")
     error = a11y.find(sheet, a11y.LABEL, lambda name: "@example." in name, 5)
     run.note(f"error line: {error.name!r}")
+    no_unnamed_pictures(sheet, "the first-use sheet's error line")
     if not a11y.has_state(sheet, pyatspi.STATE_SHOWING):
         raise a11y.CheckFailed("an invalid address closed the sheet")
 
