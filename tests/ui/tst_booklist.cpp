@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -411,6 +412,24 @@ private slots:
         QAccessibleInterface *lastRow = list->child(299);
         QCOMPARE(lastRow->childCount(), 1);
         QCOMPARE(lastRow->child(0)->text(QAccessible::Name), "Retry looking up " + sampleISBN(299));
+    }
+
+    // The "Retry" button keeps to the row's right end when the scroll bar
+    // goes and the rows widen.
+    void retryFollowsTheScrollBar()
+    {
+        ListWindow window;
+        const QList<QUuid> ids = window.add(30); // none is known: all fail
+        QTRY_COMPARE(window.world.lookup.asked.size(), 30);
+        QTRY_VERIFY(window.list.verticalScrollBar()->isVisible());
+        const auto rightGap = [&] {
+            const QPushButton *retry = window.list.retryButton(ids.first());
+            return retry ? window.list.viewport()->width() - 1 - retry->geometry().right() : -1;
+        };
+        QTRY_COMPARE(rightGap(), 8);
+        window.world.session.remove(QSet<QUuid>(ids.begin() + 2, ids.end()));
+        QTRY_VERIFY(!window.list.verticalScrollBar()->isVisible());
+        QTRY_COMPARE(rightGap(), 8);
     }
 
     // Long texts are shown whole, wrapped: the row grows to hold every line
