@@ -4,7 +4,6 @@
 
 #include "model/ScanSession.h"
 
-
 #include <algorithm>
 
 namespace {
