@@ -2,6 +2,7 @@
 
 #include "BookEditForm.h"
 #include "BusyCursorChooser.h"
+#include "Decoration.h"
 #include "EditSheet.h"
 #include "ReviewList.h"
 #include "Style.h"
@@ -43,6 +44,7 @@ ReviewView::ReviewView(const WindowContext &context, QWidget *parent)
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
+    Decoration::mark(divider);
     layout->addWidget(divider);
     layout->addWidget(makeBottomBar());
 

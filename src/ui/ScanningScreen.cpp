@@ -4,6 +4,7 @@
 #include "BookListView.h"
 #include "CameraArea.h"
 #include "ClearableTextField.h"
+#include "Decoration.h"
 #include "ScanHandler.h"
 #include "Style.h"
 #include "Symbols.h"
@@ -25,6 +26,8 @@ QFrame *divider(QFrame::Shape shape, QWidget *parent)
     line->setFrameShape(shape);
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
+    // A line only parts the columns; a screen reader passes over it.
+    Decoration::mark(line);
     return line;
 }
 

@@ -279,6 +279,19 @@ def no_unnamed_pictures(window, what):
                                f"{[a11y.describe(p) for p in unnamed]}")
 
 
+def no_bare_lines(window, what):
+    """A divider line is decoration: no unnamed, empty frame or separator
+    may show inside the window for a screen reader to announce."""
+    import accessibility as a11y
+    import pyatspi
+    lines = [line for line in a11y.unnamed_showing(
+        window, frozenset({pyatspi.ROLE_FRAME, pyatspi.ROLE_SEPARATOR}))
+        if line != window and line.childCount == 0]
+    if lines:
+        raise a11y.CheckFailed(f"{what} shows divider lines to a screen reader: "
+                               f"{[a11y.describe(line) for line in lines]}")
+
+
 @scenario
 def typed_isbn(run):
     """A typed ISBN adds a row named by the ISBN that is renamed to the
@@ -335,6 +348,7 @@ def card_undecorated(run, window, card):
     if bare:
         raise a11y.CheckFailed(f"unnamed objects show beside the card: {bare}")
     no_unnamed_pictures(window, "the window with the card")
+    no_bare_lines(window, "the scanning screen")
     run.note(f"the card's parent is {a11y.describe(host)}, which holds the scanning screen")
 
 
@@ -455,6 +469,7 @@ def review_export(run):
                     lambda: not a11y.has_state(next_button, pyatspi.STATE_SHOWING), 5)
     if export in a11y.find_showing(window, a11y.BUTTON, "Export"):
         raise a11y.CheckFailed("the last visit's review screen came back")
+    no_bare_lines(window, "the review screen")
     stale = a11y.find_showing(window, a11y.BUTTON, "Done") \
         + a11y.find_showing(window, a11y.LABEL, lambda name: name.startswith("Exported"))
     if stale:
