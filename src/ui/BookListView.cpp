@@ -108,14 +108,14 @@ void BookListView::removeSelection()
 
 void BookListView::removeFromRow(const QUuid &id)
 {
-    m_session.remove(RowMenu::idsFor(RowMenu::Action::remove, selectedIds(), id));
+    m_session.remove(RowMenu::rowsTaken(selectedIds(), id));
 }
 
 void BookListView::prepareRowMenu(const QModelIndex &index)
 {
     const QSet<QUuid> selected = selectedIds();
     const QSet<QUuid> kept =
-        RowMenu::selectionOnOpen(selected, index.data(BookListModel::BookIdRole).toUuid());
+        RowMenu::rowsTaken(selected, index.data(BookListModel::BookIdRole).toUuid());
     selectionModel()->setCurrentIndex(index,
                                       kept == selected ? QItemSelectionModel::NoUpdate
                                                        : QItemSelectionModel::ClearAndSelect);

@@ -254,7 +254,7 @@ QMenu *ReviewList::rowMenu(const QUuid &id, QWidget *parent)
 void ReviewList::prepareRowMenu(QListWidgetItem *item)
 {
     const QSet<QUuid> selected = selectedIds();
-    const QSet<QUuid> kept = RowMenu::selectionOnOpen(selected, idOf(item));
+    const QSet<QUuid> kept = RowMenu::rowsTaken(selected, idOf(item));
     setCurrentItem(item,
                    kept == selected ? QItemSelectionModel::NoUpdate
                                     : QItemSelectionModel::ClearAndSelect);

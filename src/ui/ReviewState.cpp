@@ -56,7 +56,7 @@ QString ReviewState::exportTitle() const
 
 QSet<QUuid> ReviewState::idsToRemove(const QUuid &row) const
 {
-    return RowMenu::idsFor(RowMenu::Action::remove, selection, row);
+    return RowMenu::rowsTaken(selection, row);
 }
 
 std::optional<QString>

@@ -180,37 +180,25 @@ private slots:
         QCOMPARE(window.remaining(), expected);
     }
 
-    // The menu's rules: it keeps a selection that holds its row, else
-    // selects the row alone; "Remove" takes what is selected then, "Edit…"
-    // the row.
+    // The menu's rule: it keeps a selection that holds its row, else
+    // selects the row alone; "Remove" takes what is selected then.
     void rowMenuRules()
     {
         const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
-        using RowMenu::Action;
-        QCOMPARE(RowMenu::selectionOnOpen({a, b}, a), (QSet<QUuid> {a, b}));
-        QCOMPARE(RowMenu::selectionOnOpen({a, b}, c), QSet<QUuid> {c});
-        QCOMPARE(RowMenu::selectionOnOpen({}, c), QSet<QUuid> {c});
-        QCOMPARE(RowMenu::idsFor(Action::remove, {a, b}, b), (QSet<QUuid> {a, b}));
-        QCOMPARE(RowMenu::idsFor(Action::remove, {a, b}, c), QSet<QUuid> {c});
-        QCOMPARE(RowMenu::idsFor(Action::edit, {a, b}, b), QSet<QUuid> {b});
+        QCOMPARE(RowMenu::rowsTaken({a, b}, a), (QSet<QUuid> {a, b}));
+        QCOMPARE(RowMenu::rowsTaken({a, b}, b), (QSet<QUuid> {a, b}));
+        QCOMPARE(RowMenu::rowsTaken({a, b}, c), QSet<QUuid> {c});
+        QCOMPARE(RowMenu::rowsTaken({}, c), QSet<QUuid> {c});
     }
 
     // A right click inside a selection keeps it and "Remove" takes all of
     // it; outside, the row is selected alone and "Remove" takes that row.
-    void rightClickThenRemove_data()
-    {
-        QTest::addColumn<QList<int>>("selected");
-        QTest::addColumn<int>("clicked");
-        QTest::addColumn<QList<int>>("selectedThen");
-        QTest::newRow("inside the selection") << QList<int> {0, 2} << 2 << QList<int> {0, 2};
-        QTest::newRow("outside the selection") << QList<int> {0, 2} << 1 << QList<int> {1};
-        QTest::newRow("nothing selected") << QList<int> {} << 3 << QList<int> {3};
-    }
+    void rightClickThenRemove_data() { removeFromRowMenu_data(); }
     void rightClickThenRemove()
     {
         QFETCH(QList<int>, selected);
         QFETCH(int, clicked);
-        QFETCH(QList<int>, selectedThen);
+        QFETCH(QList<int>, removed);
         ListWindow window;
         window.world.lookup.holdAnswers = true;
         const QList<QUuid> ids = window.add(4);
@@ -229,11 +217,12 @@ private slots:
         QCOMPARE(window.list.selectedIds(), idsAt(selected));
         QTest::mousePress(window.list.viewport(), Qt::RightButton, {}, centre(clicked));
         QTest::mouseRelease(window.list.viewport(), Qt::RightButton, {}, centre(clicked));
-        QCOMPARE(window.list.selectedIds(), idsAt(selectedThen));
+        // The menu shows on what its "Remove" takes.
+        QCOMPARE(window.list.selectedIds(), idsAt(removed));
         QCOMPARE(window.list.currentIndex().row(), clicked);
         std::unique_ptr<QMenu> menu(window.list.rowMenu(ids[clicked], &window.list));
         menu->actions().at(1)->trigger();
-        QCOMPARE(window.remaining(), QSet<QUuid>(ids.begin(), ids.end()) - idsAt(selectedThen));
+        QCOMPARE(window.remaining(), QSet<QUuid>(ids.begin(), ids.end()) - idsAt(removed));
         QVERIFY(window.list.selectedIds().isEmpty());
     }
 
