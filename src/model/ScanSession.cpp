@@ -192,6 +192,12 @@ const QHash<QString, QUuid> &ScanSession::duplicateKeys()
     return *m_duplicateKeys;
 }
 
+const ScannedBook *ScanSession::book(const QUuid &id) const
+{
+    const qsizetype row = indexOf(id);
+    return row < 0 ? nullptr : &m_books[row];
+}
+
 qsizetype ScanSession::indexOf(const QUuid &id) const
 {
     for (qsizetype row = 0; row < m_books.size(); ++row) {

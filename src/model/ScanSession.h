@@ -50,6 +50,8 @@ public:
                 BookLookupService &lookupService, QObject *parent = nullptr);
 
     const QList<ScannedBook> &books() const { return m_books; }
+    // The book with that id, or null when none has it.
+    const ScannedBook *book(const QUuid &id) const;
     // Replaces the list whole; saves and notifies like every change.
     void setBooks(QList<ScannedBook> books);
     const std::optional<QString> &lastAdded() const { return m_lastAdded; }

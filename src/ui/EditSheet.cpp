@@ -4,23 +4,9 @@
 
 #include "model/ScanSession.h"
 
-#include <algorithm>
-
-namespace {
-
-const ScannedBook *bookWithId(const ScanSession &session, const QUuid &id)
-{
-    const auto &books = session.books();
-    const auto found = std::find_if(books.cbegin(), books.cend(),
-                                    [&](const ScannedBook &book) { return book.id == id; });
-    return found == books.cend() ? nullptr : &*found;
-}
-
-} // namespace
-
 BookEditForm *openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *window)
 {
-    const ScannedBook *book = bookWithId(session, bookId);
+    const ScannedBook *book = session.book(bookId);
     if (!book)
         return nullptr;
     QPointer<ScanSession> guarded(&session);
@@ -34,7 +20,7 @@ BookEditForm *openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setWindowModality(Qt::WindowModal);
     QObject::connect(&session, &ScanSession::booksChanged, form, [guarded, bookId, form] {
-        if (guarded && !bookWithId(*guarded, bookId))
+        if (guarded && !guarded->book(bookId))
             form->reject();
     });
     form->open();

@@ -21,7 +21,6 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -237,11 +236,9 @@ QMenu *ReviewList::rowMenu(const QUuid &id, QWidget *parent)
             [this, id] { emit editRequested(id); });
     connect(menu->addAction(tr("Remove")), &QAction::triggered, this,
             [this, id] { emit removeRequested(id); });
-    const auto &books = m_session.books();
-    const auto book = std::find_if(books.begin(), books.end(),
-                                   [&](const ScannedBook &each) { return each.id == id; });
+    const ScannedBook *book = m_session.book(id);
     const QList<ExportPreview::Row> values =
-        book == books.end() ? QList<ExportPreview::Row>() : copyableValues(*book);
+        book ? copyableValues(*book) : QList<ExportPreview::Row>();
     if (!values.isEmpty())
         menu->addSeparator();
     for (const ExportPreview::Row &value : values) {
