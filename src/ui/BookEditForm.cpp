@@ -1,6 +1,7 @@
 #include "BookEditForm.h"
 
 #include "ClearableTextField.h"
+#include "Decoration.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -63,6 +64,7 @@ BookEditForm::BookEditForm(const ScannedBook &book, SaveAction onSave, QWidget *
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
+    Decoration::mark(divider);
     layout->addWidget(divider);
     layout->addWidget(makeButtons());
     update();

@@ -1,6 +1,7 @@
 #include "Decoration.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFocusFrame>
 #include <QMenu>
 
@@ -44,6 +45,14 @@ bool holdsDecoration(const QWidget *widget)
     return false;
 }
 
+// The role Qt gives the widget itself: a dialog stays a dialog.
+QAccessible::Role roleOf(const QWidget *widget)
+{
+    if (!widget->isWindow())
+        return QAccessible::Client;
+    return qobject_cast<const QDialog *>(widget) ? QAccessible::Dialog : QAccessible::Window;
+}
+
 // Asked first with the widget's own class, so it stands in for Qt's plain
 // container and for a window of ours alike.
 QAccessibleInterface *factory(const QString &className, QObject *object)
@@ -54,8 +63,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     auto *widget = static_cast<QWidget *>(object);
     if (!holdsDecoration(widget))
         return nullptr;
-    return new Decoration::Accessible(
-        widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
+    return new Decoration::Accessible(widget, roleOf(widget));
 }
 
 } // namespace

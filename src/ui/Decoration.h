@@ -17,7 +17,7 @@ bool isMarked(const QWidget *widget);
 // The interface of a widget that holds decoration, or lies inside it: its
 // children with decoration left out, and the nearest ancestor that is no
 // decoration as its parent. Marking installs a factory that makes it, as a
-// window or a plain container, for every widget with a marked child; a
+// window, a dialog or a plain container, for every widget with a marked child; a
 // widget inside decoration with an interface of its own kind uses it too.
 class Accessible : public QAccessibleWidget
 {

@@ -582,6 +582,9 @@ def keyboard_edit(run):
     title = a11y.find(sheet, a11y.TEXT_FIELD, "Title")
     for label in ("Subtitle", "Publisher", "Year", "Note"):
         a11y.find(sheet, a11y.TEXT_FIELD, label)
+    if sheet.getRole() != pyatspi.ROLE_DIALOG:
+        raise a11y.CheckFailed(f"the edit sheet reads as {a11y.describe(sheet)}, not a dialog")
+    no_bare_lines(sheet, "the edit sheet")
     a11y.wait_until("the focus in the title field",
                     lambda: a11y.has_state(title, pyatspi.STATE_FOCUSED), 5)
     run.keys.type("Hand-Made Title")
