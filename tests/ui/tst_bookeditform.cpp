@@ -260,6 +260,11 @@ private slots:
             << QList<AuthorName> {{u"Sales"_s, u"Acme, Inc."_s}, {{}, u"Smith; Jones"_s}};
         QTest::newRow("quoted empty family")
             << u"\"\", Beta"_s << QList<AuthorName> {{u"Beta"_s, {}}};
+        // No name at all would be an empty creator in every export.
+        QTest::newRow("quoted empty name") << u"\"\""_s << QList<AuthorName> {};
+        QTest::newRow("quoted empty family, no given") << u"\"\","_s << QList<AuthorName> {};
+        QTest::newRow("quoted blank names")
+            << u"\" \", \"\t\"; \"\", \"\"; Alpha, Beta"_s << QList {beta};
         QTest::newRow("quoted given")
             << u"Alpha, \"Beta; Gamma\" ; Delta,"_s
             << QList<AuthorName> {{u"Beta; Gamma"_s, u"Alpha"_s}, {{}, u"Delta"_s}};
