@@ -39,6 +39,11 @@ QString shown(const QString &name, bool family)
     return needsQuotes(name, family) ? quoted(name) : name;
 }
 
+bool unnamed(const AuthorName &author)
+{
+    return trimmedBlanks(author.familyName).isEmpty() && trimmedBlanks(author.givenName).isEmpty();
+}
+
 qsizetype skipBlanks(const QString &text, qsizetype at)
 {
     while (at < text.size() && isBlank(text[at]))
@@ -107,16 +112,11 @@ std::pair<std::optional<AuthorName>, qsizetype> authorAt(const QString &text, qs
             i = end;
         }
     }
-    const bool keep = named || !author.familyName.isEmpty();
+    // A quoted family name keeps an author with a given name only; an author
+    // with no name at all ("" or "",) would be an empty creator in every
+    // export.
+    const bool keep = named ? !unnamed(author) : !author.familyName.isEmpty();
     return {keep ? std::optional(author) : std::nullopt, i + 1};
-}
-
-QList<AuthorName> authorsOf(const QStringList &rows)
-{
-    QList<AuthorName> authors;
-    for (const QString &row : rows)
-        authors.append(BookEditFields::authorsOfRow(row));
-    return authors;
 }
 
 QList<QString> tagsOf(const QString &text)
@@ -161,7 +161,7 @@ BookMetadata BookEditFields::metadata(const QString &isbn) const
     BookMetadata record;
     record.title = trimmedBlanks(title);
     record.subtitle = present(subtitle);
-    record.authors = authorRowsEdited() ? authorsOf(authors) : recordAuthors;
+    record.authors = savedAuthors();
     record.publisher = present(publisher);
     record.place = present(place);
     record.publicationYear = integerValue(trimmedBlanks(year));
@@ -193,17 +193,17 @@ QList<AuthorName> BookEditFields::authorsOfRow(const QString &row)
     return authors;
 }
 
-bool BookEditFields::authorRowsEdited() const
+QList<AuthorName> BookEditFields::savedAuthors() const
 {
-    if (authors.size() < recordRows.size())
-        return true;
+    QList<AuthorName> saved;
     for (qsizetype i = 0; i < authors.size(); ++i) {
-        const bool same = i < recordRows.size() ? authors[i] == recordRows[i]
-                                                : trimmedBlanks(authors[i]).isEmpty();
-        if (!same)
-            return true;
+        // Rows open one per author of the record, in order.
+        if (i < recordRows.size() && authors[i] == recordRows[i])
+            saved.append(recordAuthors[i]);
+        else
+            saved.append(authorsOfRow(authors[i]));
     }
-    return false;
+    return saved;
 }
 
 bool BookEditFields::canSave() const

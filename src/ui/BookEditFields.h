@@ -24,9 +24,8 @@ struct BookEditFields
     QString tags;
     QString note;
 
-    // The record's authors and the rows first shown for them: while the rows
-    // are as shown (rows added and left blank aside), Save keeps the authors
-    // exactly as they were.
+    // The record's authors and the rows first shown for them, one row per
+    // author: a row still as shown saves its author exactly as it was.
     QList<AuthorName> recordAuthors;
     QStringList recordRows;
 
@@ -48,9 +47,12 @@ struct BookEditFields
     // or, without a comma, as "Given Family"; a piece whose family name
     // comes out empty is dropped. A name in quotation marks is taken as it
     // stands, semicolons and commas included, and "" as a family name keeps
-    // an author with a given name only.
+    // an author with a given name only; an author whose names are both blank
+    // is dropped.
     static QList<AuthorName> authorsOfRow(const QString &row);
-    bool authorRowsEdited() const;
+    // The authors Save stores: each row as shown keeps its author of the
+    // record, even one without a name; every other row is read as typed.
+    QList<AuthorName> savedAuthors() const;
 
     // Save needs a title that is not blanks only.
     bool canSave() const;

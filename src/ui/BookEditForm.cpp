@@ -2,6 +2,7 @@
 
 #include "ClearableTextField.h"
 #include "Decoration.h"
+#include "ReturnKey.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -67,6 +68,9 @@ BookEditForm::BookEditForm(const ScannedBook &book, SaveAction onSave, QWidget *
     Decoration::mark(divider);
     layout->addWidget(divider);
     layout->addWidget(makeButtons());
+    // Return on a focused Cancel or "Add Author" presses that button; a
+    // dialog alone would press Save.
+    ReturnKey::install(this, m_save);
     update();
     m_title.field->setFocus();
 }

@@ -1,20 +1,11 @@
 #include "ClearableTextField.h"
 
+#include "ReturnKey.h"
 #include "Style.h"
 #include "Symbols.h"
 
 #include <QAction>
 #include <QKeyEvent>
-
-namespace {
-
-bool isReturn(const QKeyEvent *event)
-{
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
-}
-
-} // namespace
 
 ClearableTextField::ClearableTextField(const QString &title, QWidget *parent)
     : QLineEdit(parent)
@@ -41,7 +32,8 @@ bool ClearableTextField::event(QEvent *event)
 {
     // Claim Return before shortcuts see it, so a window-wide shortcut on
     // Return cannot take it from the field.
-    if (event->type() == QEvent::ShortcutOverride && isReturn(static_cast<QKeyEvent *>(event))) {
+    if (event->type() == QEvent::ShortcutOverride
+        && ReturnKey::isReturn(*static_cast<QKeyEvent *>(event))) {
         event->accept();
         return true;
     }
@@ -50,7 +42,7 @@ bool ClearableTextField::event(QEvent *event)
 
 void ClearableTextField::keyPressEvent(QKeyEvent *event)
 {
-    if (isReturn(event)) {
+    if (ReturnKey::isReturn(*event)) {
         // Accepted here, so a dialog's default button is not pressed too.
         event->accept();
         emit submitted();

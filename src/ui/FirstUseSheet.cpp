@@ -1,11 +1,13 @@
 #include "FirstUseSheet.h"
 
 #include "ContactEmailForm.h"
+#include "ReturnKey.h"
 #include "lookup/ContactEmail.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +33,9 @@ FirstUseSheet::FirstUseSheet(QWidget *window, ContactEmail &contact)
     layout->addWidget(m_form);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_form->setFixedWidth(460);
+    // Submit answers Return in the field and on the texts; a focused link
+    // opens on Return, as it does on Space, and saves nothing.
+    ReturnKey::install(this, m_form->submitButton());
 
     // The sheet blocks the window's menus; quitting stays at hand.
     auto *quit = new QAction(tr("Quit"), this);

@@ -2,11 +2,11 @@
 
 #include "ContactEmailForm.h"
 #include "PayPalTipSection.h"
+#include "ReturnKey.h"
 #include "TopLevelAccessible.h"
 
 #include <QFrame>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 SettingsView::SettingsView(ContactEmail &contact, const Tip &tip, QWidget *parent)
@@ -34,22 +34,7 @@ SettingsView::SettingsView(ContactEmail &contact, const Tip &tip, QWidget *paren
     layout->addLayout(tipBox);
     layout->addStretch(1);
     setFixedWidth(460);
-    makeSubmitTheDefault();
-}
-
-// Submit is the window's default action, as in the first-use sheet: Return
-// anywhere presses it while it is enabled. The address field claims Return
-// before shortcuts see it (it submits even an invalid address, to show the
-// error), so Return there submits once, never twice.
-void SettingsView::makeSubmitTheDefault()
-{
-    QPushButton *submit = m_form->submitButton();
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this, nullptr, nullptr,
-                                       Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, submit, [submit] {
-            if (submit->isEnabled())
-                submit->click();
-        });
-    }
+    // Submit is the window's default button, as in the first-use sheet; a
+    // focused button (Cancel, the tip's) keeps Return for itself.
+    ReturnKey::install(this, m_form->submitButton());
 }

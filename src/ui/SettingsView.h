@@ -27,8 +27,6 @@ public:
     PayPalTipSection *tipSection() const { return m_tip; }
 
 private:
-    void makeSubmitTheDefault();
-
     ContactEmailForm *m_form;
     PayPalTipSection *m_tip;
 };

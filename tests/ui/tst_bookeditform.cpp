@@ -1,4 +1,5 @@
 #include "FakeLookupService.h"
+#include "FocusKeys.h"
 #include "RecordingAnnouncer.h"
 
 #include "model/ScanSession.h"
@@ -6,6 +7,7 @@
 #include "ui/ClearableTextField.h"
 #include "ui/EditSheet.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -260,6 +262,11 @@ private slots:
             << QList<AuthorName> {{u"Sales"_s, u"Acme, Inc."_s}, {{}, u"Smith; Jones"_s}};
         QTest::newRow("quoted empty family")
             << u"\"\", Beta"_s << QList<AuthorName> {{u"Beta"_s, {}}};
+        // No name at all would be an empty creator in every export.
+        QTest::newRow("quoted empty name") << u"\"\""_s << QList<AuthorName> {};
+        QTest::newRow("quoted empty family, no given") << u"\"\","_s << QList<AuthorName> {};
+        QTest::newRow("quoted blank names")
+            << u"\" \", \"\t\"; \"\", \"\"; Alpha, Beta"_s << QList {beta};
         QTest::newRow("quoted given")
             << u"Alpha, \"Beta; Gamma\" ; Delta,"_s
             << QList<AuthorName> {{u"Beta; Gamma"_s, u"Alpha"_s}, {{}, u"Delta"_s}};
@@ -315,6 +322,64 @@ private slots:
         QVERIFY(!form.isVisible());
         QCOMPARE(saves, 0);
         QCOMPARE(form.result(), QDialog::Rejected);
+    }
+
+    // Return presses the focused button; Save, the default, answers it in a
+    // field and on the ISBN (a text that leaves Return alone).
+    void returnPressesTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("authorRows");
+        QTest::addColumn<bool>("open");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+        QTest::newRow("field") << u"Publisher"_s << Qt::Key_Return << none << 1 << 1 << false;
+        QTest::newRow("ISBN") << u"ISBN"_s << Qt::Key_Return << none << 1 << 1 << false;
+        QTest::newRow("Save") << u"Save"_s << Qt::Key_Enter << keypad << 1 << 1 << false;
+        QTest::newRow("Cancel") << u"Cancel"_s << Qt::Key_Return << none << 0 << 1 << false;
+        QTest::newRow("Cancel, keypad")
+            << u"Cancel"_s << Qt::Key_Enter << keypad << 0 << 1 << false;
+        QTest::newRow("Add Author") << u"Add Author"_s << Qt::Key_Return << none << 0 << 2 << true;
+        QTest::newRow("Add Author, Space")
+            << u"Add Author"_s << Qt::Key_Space << none << 0 << 2 << true;
+    }
+
+    void returnPressesTheFocusedControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, saves);
+        QFETCH(int, authorRows);
+        QFETCH(bool, open);
+        int saved = 0;
+        BookEditForm form(foundBook(titled(u"T"_s)), [&](const BookMetadata &) { ++saved; });
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QLabel *isbn = nullptr;
+        for (QLabel *label : form.findChildren<QLabel *>())
+            if (label->text() == scannedISBN)
+                isbn = label;
+        const QMap<QString, QWidget *> controls {{u"Publisher"_s, form.field(u"Publisher"_s)},
+                                                 {u"ISBN"_s, isbn},
+                                                 {u"Save"_s, form.saveButton()},
+                                                 {u"Cancel"_s, form.cancelButton()},
+                                                 {u"Add Author"_s, form.addAuthorButton()}};
+        QVERIFY(controls.value(control));
+
+        QVERIFY(FocusKeys::reach(controls.value(control)));
+        FocusKeys::press(key, modifiers);
+
+        QCOMPARE(saved, saves);
+        QCOMPARE(form.isVisible(), open);
+        QCOMPARE(form.result(), saves ? QDialog::Accepted : QDialog::Rejected);
+        QCOMPARE(form.fields().authors.size(), authorRows);
+        if (authorRows == 2)
+            QTRY_COMPARE(QApplication::focusWidget(), form.field(author2));
     }
 
     void sheetKeepsItsFieldsWhenTheLookupFinishesAndSaveReplacesIt()

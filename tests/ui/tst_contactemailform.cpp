@@ -1,16 +1,24 @@
 #include "AccessibleTree.h"
 #include "ContactFixture.h"
+#include "FocusKeys.h"
+#include "RecordingBrowser.h"
 #include "ui/ClearableTextField.h"
 #include "ui/ContactEmailForm.h"
 #include "ui/PayPalTipSection.h"
 #include "ui/SettingsView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 using Mode = ContactEmailForm::Mode;
+
+// What a key press in the settings window did.
+enum class Outcome { submitted, error, cancelled, copied, opened, nothing };
+Q_DECLARE_METATYPE(Outcome)
 
 namespace {
 
@@ -21,6 +29,14 @@ QStringList labelTexts(const QWidget &form)
         if (!label->text().isEmpty())
             texts << label->text();
     return texts;
+}
+
+QLabel *labelShowing(const QWidget &view, const QString &text)
+{
+    for (QLabel *label : view.findChildren<QLabel *>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
 }
 
 bool errorVisible(const ContactEmailForm &form)
@@ -132,46 +148,86 @@ private slots:
         QCOMPARE(fixture.stored().toString(), QStringLiteral("a@b.c"));
     }
 
-    // In the settings window Submit is the default action: Return on any
-    // control presses it while it is enabled; Return in the field submits
-    // once, without pressing it as well.
-    void settingsReturnPressesSubmit()
+    // Return presses the focused button; Submit, the default, answers it in
+    // the field and on the recipient's address (a text that leaves Return
+    // alone). Keypad Enter is Return; Space presses a button as usual.
+    void settingsReturnPressesTheFocusedControl_data()
     {
-        ContactFixture fixture(QStringLiteral("reader@example.org"));
-        SettingsView settings(*fixture.contact, {});
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Outcome>("outcome");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+        const QString valid = QStringLiteral(" new@example.org");
+        const QString invalid = QStringLiteral("nonsense");
+        const auto row = [&](const char *name, const char *control, Qt::Key key,
+                             Qt::KeyboardModifiers modifiers, const QString &typed,
+                             Outcome outcome) {
+            QTest::newRow(name) << QString::fromLatin1(control) << key << modifiers << typed
+                                << outcome;
+        };
+        row("field", "Email address", Qt::Key_Return, none, valid, Outcome::submitted);
+        row("field, keypad", "Email address", Qt::Key_Enter, keypad, valid, Outcome::submitted);
+        row("field, invalid", "Email address", Qt::Key_Return, none, invalid, Outcome::error);
+        row("Submit", "Submit", Qt::Key_Return, none, valid, Outcome::submitted);
+        row("Cancel", "Cancel", Qt::Key_Return, none, valid, Outcome::cancelled);
+        row("Cancel, keypad", "Cancel", Qt::Key_Enter, keypad, valid, Outcome::cancelled);
+        row("Cancel, Space", "Cancel", Qt::Key_Space, none, valid, Outcome::cancelled);
+        row("Cancel, invalid", "Cancel", Qt::Key_Return, none, invalid, Outcome::cancelled);
+        row("recipient", "recipient", Qt::Key_Return, none, valid, Outcome::submitted);
+        row("recipient, invalid", "recipient", Qt::Key_Return, none, invalid, Outcome::nothing);
+        row("Copy address", "Copy address", Qt::Key_Return, none, valid, Outcome::copied);
+        row("Open PayPal", "Open PayPal", Qt::Key_Return, none, valid, Outcome::opened);
+        row("Open PayPal, keypad", "Open PayPal", Qt::Key_Enter, keypad, valid, Outcome::opened);
+    }
+
+    void settingsReturnPressesTheFocusedControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, typed);
+        QFETCH(Outcome, outcome);
+        const QString saved = QStringLiteral("reader@example.org");
+        const QString recipient = QStringLiteral("tips@varnelo.example");
+        const QUrl site(QStringLiteral("https://pay.example/"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        RecordingBrowser browser;
+        ContactFixture fixture(saved);
+        SettingsView settings(*fixture.contact, {recipient, site});
         settings.show();
         settings.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&settings));
         ContactEmailForm *form = settings.form();
-        QSignalSpy pressed(form->submitButton(), &QPushButton::clicked);
+        PayPalTipSection *tip = settings.tipSection();
+        const QMap<QString, QWidget *> controls {
+            {QStringLiteral("Email address"), form->field()},
+            {QStringLiteral("Submit"), form->submitButton()},
+            {QStringLiteral("Cancel"), form->cancelButton()},
+            {QStringLiteral("recipient"), labelShowing(*tip, recipient)},
+            {QStringLiteral("Copy address"), tip->copyButton()},
+            {QStringLiteral("Open PayPal"), tip->openButton()}};
+        QVERIFY(controls.value(control));
+        QSignalSpy defaultPresses(form->submitButton(), &QPushButton::clicked);
 
-        form->field()->setText(QStringLiteral("a@b.c"));
-        form->cancelButton()->setFocus();
-        QTest::keyClick(form->cancelButton(), Qt::Key_Return);
-        QCOMPARE(pressed.size(), 1);
-        QCOMPARE(fixture.stored().toString(), QStringLiteral("a@b.c"));
-
-        form->field()->setText(QStringLiteral("d@e.f"));
-        QWidget *tipButton = settings.tipSection()->findChild<QPushButton *>();
-        tipButton->setFocus();
-        QTest::keyClick(tipButton, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(pressed.size(), 2);
-        QCOMPARE(fixture.stored().toString(), QStringLiteral("d@e.f"));
-
-        form->field()->setText(QStringLiteral("g@h.i"));
+        form->field()->setText(typed);
         form->field()->setFocus();
-        QTest::keyClick(form->field(), Qt::Key_Return);
-        QCOMPARE(pressed.size(), 2);
-        QCOMPARE(fixture.stored().toString(), QStringLiteral("g@h.i"));
+        QVERIFY(FocusKeys::reach(controls.value(control)));
+        FocusKeys::press(key, modifiers);
 
-        // Disabled, it is not pressed; the field still shows the error.
-        form->field()->setText(QStringLiteral("nonsense"));
-        form->cancelButton()->setFocus();
-        QTest::keyClick(form->cancelButton(), Qt::Key_Return);
-        QCOMPARE(pressed.size(), 2);
-        QTest::keyClick(form->field(), Qt::Key_Return);
-        QVERIFY(form->errorShown());
-        QCOMPARE(fixture.stored().toString(), QStringLiteral("g@h.i"));
+        const bool submitted = outcome == Outcome::submitted;
+        QCOMPARE(fixture.stored().toString(), submitted ? typed.trimmed() : saved);
+        QCOMPARE(form->field()->text(), outcome == Outcome::cancelled ? saved : typed);
+        QCOMPARE(form->errorShown(), outcome == Outcome::error);
+        // The field submits by itself: the default button is not pressed too.
+        const bool byDefault = submitted && control != QStringLiteral("Email address");
+        QCOMPARE(defaultPresses.size(), byDefault ? 1 : 0);
+        const bool copied = outcome == Outcome::copied || outcome == Outcome::opened;
+        QCOMPARE(tip->copied(), copied);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied ? recipient : QStringLiteral("old"));
+        QCOMPARE(browser.opened, outcome == Outcome::opened ? QList<QUrl> {site} : QList<QUrl> {});
     }
 
     void cancelRestoresAndSavesNothing()

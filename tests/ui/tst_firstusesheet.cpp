@@ -1,11 +1,18 @@
 #include "ContactFixture.h"
+#include "FocusKeys.h"
+#include "RecordingBrowser.h"
 #include "ui/ClearableTextField.h"
 #include "ui/ContactEmailForm.h"
 #include "ui/FirstUseSheet.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
@@ -18,17 +25,28 @@ void closeFromWindowManager(QWidget *window)
     QApplication::sendEvent(window, &event);
 }
 
+// The sheet's link for action.
+QToolButton *linkOf(const QWidget &sheet, const QAction *action)
+{
+    for (QToolButton *link : sheet.findChildren<QToolButton *>())
+        if (link->defaultAction() == action)
+            return link;
+    return nullptr;
+}
+
 struct MainWindow
 {
     QMainWindow window;
     QWidget *content = new QWidget;
     FirstUseSheet *sheet;
 
-    explicit MainWindow(ContactEmail &contact)
+    explicit MainWindow(ContactEmail &contact, const QList<QAction *> &offered = {})
     {
         window.setCentralWidget(content);
         // As the main window's content does while it is built, before it has a window.
         sheet = FirstUseSheet::attach(content, contact);
+        if (!offered.isEmpty())
+            sheet->offer(offered);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
@@ -88,6 +106,76 @@ private slots:
         QTest::keyClick(main.sheet->form()->field(), Qt::Key_Return);
         QVERIFY(!main.sheet->isVisible());
         QCOMPARE(fixture.stored().toString(), QStringLiteral("reader@example.org"));
+    }
+
+    // Return presses the focused link or button; in the field it submits
+    // once, the invalid text included. Keypad Enter is Return; Space presses
+    // a link as usual.
+    void returnPressesTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("opened");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+        const QString valid = QStringLiteral("reader@example.org");
+        const QString invalid = QStringLiteral("reader@");
+        const auto row = [&](const char *name, const char *control, Qt::Key key,
+                             Qt::KeyboardModifiers modifiers, const QString &typed, bool stored,
+                             bool opened) {
+            QTest::newRow(name) << QString::fromLatin1(control) << key << modifiers << typed
+                                << stored << opened;
+        };
+        row("field", "Email address", Qt::Key_Return, none, valid, true, false);
+        row("field, keypad", "Email address", Qt::Key_Enter, keypad, valid, true, false);
+        row("field, invalid", "Email address", Qt::Key_Return, none, invalid, false, false);
+        row("Submit", "Submit", Qt::Key_Return, none, valid, true, false);
+        row("link", "Privacy Policy", Qt::Key_Return, none, valid, false, true);
+        row("link, keypad", "Privacy Policy", Qt::Key_Enter, keypad, valid, false, true);
+        row("link, Space", "Privacy Policy", Qt::Key_Space, none, valid, false, true);
+        row("link, invalid", "Privacy Policy", Qt::Key_Return, none, invalid, false, true);
+    }
+
+    void returnPressesTheFocusedControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, typed);
+        QFETCH(bool, stored);
+        QFETCH(bool, opened);
+        const QUrl policy(QStringLiteral("https://varnelo.example/privacy"));
+        RecordingBrowser browser;
+        ContactFixture fixture;
+        QAction privacy(QStringLiteral("Privacy Policy"));
+        connect(&privacy, &QAction::triggered, [&] { QDesktopServices::openUrl(policy); });
+        MainWindow main(*fixture.contact, {&privacy});
+        QTRY_VERIFY(main.sheet->isVisible());
+        main.sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.sheet));
+        ContactEmailForm *form = main.sheet->form();
+        const QMap<QString, QWidget *> controls {
+            {QStringLiteral("Email address"), form->field()},
+            {QStringLiteral("Submit"), form->submitButton()},
+            {QStringLiteral("Privacy Policy"), linkOf(*main.sheet, &privacy)}};
+        QWidget *target = controls.value(control);
+        QVERIFY(target);
+        QSignalSpy defaultPresses(form->submitButton(), &QPushButton::clicked);
+
+        form->field()->setText(typed);
+        form->field()->setFocus();
+        QVERIFY(FocusKeys::reach(target));
+        FocusKeys::press(key, modifiers);
+
+        QCOMPARE(fixture.stored().toString(), stored ? typed : QString());
+        QCOMPARE(main.sheet->isVisible(), !stored);
+        QCOMPARE(browser.opened, opened ? QList<QUrl> {policy} : QList<QUrl> {});
+        // Only a press in the field tries to submit an invalid address.
+        QCOMPARE(form->errorShown(), !stored && target == form->field());
+        QCOMPARE(defaultPresses.size(), target == form->submitButton() ? 1 : 0);
     }
 
     void notPresentedWithAValidAddress()

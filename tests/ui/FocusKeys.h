@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+
+// Keys as a user presses them: Tab moves the keyboard focus along the
+// window's focus chain, and every key goes to the widget that has the focus.
+namespace FocusKeys {
+
+inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Tabs from the focused widget until target has the focus; false when the
+// chain does not reach it.
+inline bool tabTo(QWidget *target)
+{
+    for (int presses = 0; presses < 40 && QApplication::focusWidget() != target; ++presses) {
+        if (!QApplication::focusWidget())
+            return false;
+        press(Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == target;
+}
+
+// Clicks target where it lies in its window, as the widget under that
+// point; true when the click gave it the focus.
+inline bool clickTo(QWidget *target)
+{
+    const QPoint inWindow = target->mapTo(target->window(), target->rect().center());
+    QWidget *under = target->window()->childAt(inWindow);
+    if (!under)
+        return false;
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier,
+                      under->mapFrom(target->window(), inWindow));
+    return QApplication::focusWidget() == target;
+}
+
+// The focus on target as a user puts it there: by Tab, or for a control
+// that takes the focus only from a click (a selectable text), by a click.
+inline bool reach(QWidget *target)
+{
+    return (target->focusPolicy() & Qt::TabFocus) ? tabTo(target) : clickTo(target);
+}
+
+} // namespace FocusKeys
