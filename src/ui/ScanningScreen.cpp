@@ -5,17 +5,16 @@
 #include "CameraArea.h"
 #include "ClearableTextField.h"
 #include "Decoration.h"
+#include "ReturnKey.h"
 #include "ScanHandler.h"
 #include "Style.h"
 #include "Symbols.h"
 #include "WindowContext.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,15 +50,9 @@ ScanningScreen::ScanningScreen(const WindowContext &context, BarcodeCamera &came
     listColumn->setMinimumWidth(360);
     layout->addWidget(listColumn, 600);
 
-    // The default action: Return (not taken by the entry field) means "Next",
-    // unless another button has the focus, which Return then presses.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-            (focused && isAncestorOf(focused) ? focused : m_next)->animateClick();
-        });
-    }
+    // The default action: Return that the entry field or a focused button
+    // does not take means "Next".
+    ReturnKey::install(this, m_next);
     setTabOrder(m_field, m_add);
     setFocusProxy(m_field);
     setTabOrder(m_add, m_list);
