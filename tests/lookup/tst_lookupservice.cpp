@@ -11,6 +11,7 @@
 #include "lookup/UserAgent.h"
 
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -548,11 +549,12 @@ void LookupServiceTest::oversizedAnswerIsCutOffWhileArriving()
 
 void LookupServiceTest::refusedConnection()
 {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    // Bound and never listening: the port refuses connections, and no other
+    // process can take it meanwhile, as it could a port closed after use.
+    QTcpSocket closed;
+    QVERIFY(closed.bind(QHostAddress::LocalHost));
     m_settings.servers.openLibrary =
-        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
-    closed.close();
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.localPort()));
     const QString isbn13 = QStringLiteral("9780306406157");
     answer(Catalogue::ndl, isbn13, {{200, noBookBody(Catalogue::ndl)}});
 
