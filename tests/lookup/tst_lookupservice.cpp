@@ -646,15 +646,16 @@ void LookupServiceTest::burstOfOutcomesIsWrittenOnce()
     for (const QString &isbn13 : isbns)
         answer(Catalogue::openLibrary, isbn13,
                {{200, foundBody(Catalogue::openLibrary, isbn13, isbn13)}});
-    // The first answer arrives before the delay has run out.
+    // The delay starts after the first lookup does: a file looked for well
+    // within the delay of that start (a coarse timer may fire a twentieth
+    // early) cannot have been written yet.
     QElapsedTimer sinceFirst;
-    for (const QString &isbn13 : isbns) {
+    sinceFirst.start();
+    for (const QString &isbn13 : isbns)
         QVERIFY(bookOf(lookup(isbn13)));
-        if (!sinceFirst.isValid())
-            sinceFirst.start();
-    }
-    if (stopBeforeTheDelay || sinceFirst.elapsed() < 1000)
-        QVERIFY(!QFileInfo::exists(m_cachePath));
+    const bool written = QFileInfo::exists(m_cachePath);
+    if (stopBeforeTheDelay || sinceFirst.elapsed() < 1500)
+        QVERIFY(!written);
     if (stopBeforeTheDelay)
         m_service.reset();
     QVERIFY(QTest::qWaitFor([&] { return cacheOnDisk().entries.size() == 3; }, 10000));
