@@ -1,11 +1,12 @@
 // Runs a fuzz target over saved inputs without libFuzzer, so the ordinary
 // test build replays the seeds and the regression inputs under its own
 // sanitizers. Takes files and folders, and libFuzzer's -timeout=SECONDS and
-// -rss_limit_mb=MB: an input that runs longer, or a process that grows
-// larger, fails the run as it fails a fuzzing run.
+// -rss_limit_mb=MB: an input that takes more processor time, or a process
+// that grows larger, fails the run as it fails a fuzzing run.
 #include "FuzzSupport.h"
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,6 +73,16 @@ long residentMegabytes()
     return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
+// The processor time the process has used. An input is timed by it, not by
+// the clock on the wall: on a busy machine the replay waits for a core
+// without using up its time, while a runaway input still does.
+std::chrono::duration<double> processorTime()
+{
+    timespec used {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
 long peakMegabytes()
 {
     rusage usage {};
@@ -79,7 +90,7 @@ long peakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
-// Ends the process as soon as the input being replayed runs too long or the
+// Ends the process as soon as the input being replayed takes too long or the
 // process grows too large, as libFuzzer does, instead of waiting for an
 // input that may never finish.
 class Watchdog
@@ -94,7 +105,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_input = input;
-        m_start = std::chrono::steady_clock::now();
+        m_start = processorTime();
     }
 
 private:
@@ -103,10 +114,10 @@ private:
         while (!stop.stop_requested()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::lock_guard lock(m_mutex);
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - m_start;
+            const std::chrono::duration<double> took = processorTime() - m_start;
             if (took.count() > m_limits.seconds) {
-                std::fprintf(stderr, "timeout: %s ran over %.0f s\n", m_input.c_str(),
-                             m_limits.seconds);
+                std::fprintf(stderr, "timeout: %s took over %.0f s of processor time\n",
+                             m_input.c_str(), m_limits.seconds);
                 std::_Exit(70);
             }
             if (const long megabytes = residentMegabytes(); megabytes > m_limits.megabytes) {
@@ -121,7 +132,7 @@ private:
     Limits m_limits;
     std::mutex m_mutex;
     std::filesystem::path m_input;
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::duration<double> m_start = processorTime();
     std::jthread m_thread;
 };
 

@@ -3,8 +3,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
@@ -14,6 +14,34 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString animationsKey = QStringLiteral("enable-animations");
+// A kdeglobals holds a few kilobytes; anything far larger is no settings file.
+constexpr qint64 kdeGlobalsLimit = 1 << 20;
+
+// The value of a [KDE] group's AnimationDurationFactor in a kdeglobals text,
+// the last entry counting. A key may carry options ("AnimationDurationFactor[$i]"),
+// and so may a group header ("[KDE][$i]").
+std::optional<QByteArray> kdeAnimationFactor(QByteArrayView text)
+{
+    constexpr QByteArrayView key("AnimationDurationFactor");
+    std::optional<QByteArray> value;
+    bool inKdeGroup = false;
+    while (!text.isEmpty()) {
+        const qsizetype end = text.indexOf('\n');
+        const QByteArrayView line = text.first(end < 0 ? text.size() : end).trimmed();
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+        if (line.startsWith('[')) {
+            inKdeGroup = line == "[KDE]" || line.startsWith("[KDE][$");
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inKdeGroup || line.startsWith('#') || equals < 0)
+            continue;
+        const QByteArrayView name = line.first(equals).trimmed();
+        if (name == key || (name.startsWith(key) && name.sliced(key.size()).startsWith("[$")))
+            value = line.sliced(equals + 1).trimmed().toByteArray();
+    }
+    return value;
+}
 
 QString userKdeGlobals()
 {
@@ -57,14 +85,21 @@ std::optional<bool> DesktopMotionPreference::fromPortalValue(const QVariant &val
 
 std::optional<bool> DesktopMotionPreference::fromKdeGlobals(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    // Read afresh every time: QSettings keeps a file it has read and takes a
+    // rewrite of the same size within the same millisecond for no change.
+    if (!QFileInfo(path).isFile())
         return std::nullopt;
-    const QSettings settings(path, QSettings::IniFormat);
-    const QVariant factor = settings.value(QStringLiteral("KDE/AnimationDurationFactor"));
-    if (!factor.isValid())
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = file.read(kdeGlobalsLimit + 1);
+    if (text.size() > kdeGlobalsLimit)
+        return std::nullopt;
+    const std::optional<QByteArray> factor = kdeAnimationFactor(text);
+    if (!factor)
         return std::nullopt;
     bool number = false;
-    const double value = factor.toString().trimmed().toDouble(&number);
+    const double value = factor->toDouble(&number);
     return number && value == 0.0;
 }
 

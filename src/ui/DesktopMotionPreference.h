@@ -28,7 +28,8 @@ public:
     // possibly wrapped in variants); absent when it is no boolean.
     static std::optional<bool> fromPortalValue(const QVariant &value);
     // Reduced motion from a kdeglobals file: AnimationDurationFactor 0 in
-    // its [KDE] group; absent without the file or the key.
+    // its [KDE] group; absent without the file or the key, or when the file
+    // is far too large to be one.
     static std::optional<bool> fromKdeGlobals(const QString &path);
 
 public slots:

@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -293,19 +293,13 @@ private Q_SLOTS:
             QVERIFY(dialog.nameFilters().value(0).endsWith(u"(*.csv *.CSV)"_qs));
             QCOMPARE(dialog.windowTitle(), u"Pick one"_qs);
             QCOMPARE(dialog.labelText(QFileDialog::Accept), u"Add"_qs);
-            // The dialog lists folders in the background: a choice made
-            // before its folder has loaded can be cleared by the load.
-            auto *model = dialog.findChild<QFileSystemModel *>();
-            QVERIFY(model);
-            bool loaded = false;
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
-                             [&](const QString &loadedFolder) {
-                                 loaded = loaded || QDir(loadedFolder) == QDir(folder.path());
-                             });
-            dialog.selectFile(existing);
-            QVERIFY(QTest::qWaitFor([&] { return loaded; }, 10000));
-            QVERIFY(QTest::qWaitFor(
-                [&] { return dialog.selectedFiles() == QStringList {existing}; }, 10000));
+            // Typed into the file name field, which has the focus once the
+            // dialog is active: selectFile() leaves a focused field alone.
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(field);
+            QTest::keyClicks(field, existing);
+            QCOMPARE(dialog.selectedFiles(), QStringList {existing});
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         const auto path = chooser.chooseExistingFile(

@@ -11,6 +11,7 @@
 #include "lookup/UserAgent.h"
 
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -548,11 +549,12 @@ void LookupServiceTest::oversizedAnswerIsCutOffWhileArriving()
 
 void LookupServiceTest::refusedConnection()
 {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    // Bound and never listening: the port refuses connections, and no other
+    // process can take it meanwhile, as it could a port closed after use.
+    QTcpSocket closed;
+    QVERIFY(closed.bind(QHostAddress::LocalHost));
     m_settings.servers.openLibrary =
-        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
-    closed.close();
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.localPort()));
     const QString isbn13 = QStringLiteral("9780306406157");
     answer(Catalogue::ndl, isbn13, {{200, noBookBody(Catalogue::ndl)}});
 
@@ -644,15 +646,16 @@ void LookupServiceTest::burstOfOutcomesIsWrittenOnce()
     for (const QString &isbn13 : isbns)
         answer(Catalogue::openLibrary, isbn13,
                {{200, foundBody(Catalogue::openLibrary, isbn13, isbn13)}});
-    // The first answer arrives before the delay has run out.
+    // The delay starts after the first lookup does: a file looked for well
+    // within the delay of that start (a coarse timer may fire a twentieth
+    // early) cannot have been written yet.
     QElapsedTimer sinceFirst;
-    for (const QString &isbn13 : isbns) {
+    sinceFirst.start();
+    for (const QString &isbn13 : isbns)
         QVERIFY(bookOf(lookup(isbn13)));
-        if (!sinceFirst.isValid())
-            sinceFirst.start();
-    }
-    if (stopBeforeTheDelay || sinceFirst.elapsed() < 1000)
-        QVERIFY(!QFileInfo::exists(m_cachePath));
+    const bool written = QFileInfo::exists(m_cachePath);
+    if (stopBeforeTheDelay || sinceFirst.elapsed() < 1500)
+        QVERIFY(!written);
     if (stopBeforeTheDelay)
         m_service.reset();
     QVERIFY(QTest::qWaitFor([&] { return cacheOnDisk().entries.size() == 3; }, 10000));

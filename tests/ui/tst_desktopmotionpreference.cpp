@@ -2,7 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +17,25 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// New contents of the same size as the old, at the old modification time, as
+// a rewrite within the same instant leaves them; `replace` writes a new file
+// and renames it over the old, as KDE does.
+void rewrite(const QString &path, const QByteArray &bytes, bool replace)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (replace) {
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        QVERIFY(file.commit());
+    } else {
+        writeFile(path, bytes);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
 const QDBusConnection noBus(QStringLiteral("varnelo-no-bus"));
@@ -72,6 +94,20 @@ private slots:
         QTest::newRow("half") << QByteArray("[KDE]\nAnimationDurationFactor=0.5\n") << 0;
         QTest::newRow("other group") << QByteArray("[General]\nAnimationDurationFactor=0\n") << -1;
         QTest::newRow("garbage") << QByteArray("\x01\x02[KDE\n=\n") << -1;
+        QTest::newRow("spaced, CRLF")
+            << QByteArray("[KDE]\r\n AnimationDurationFactor = 0 \r\n") << 1;
+        QTest::newRow("options") << QByteArray("[KDE][$i]\nAnimationDurationFactor[$i]=0\n") << 1;
+        QTest::newRow("last entry counts")
+            << QByteArray("[KDE]\nAnimationDurationFactor=1\n[General]\nAnimationDurationFactor=1\n"
+                          "[KDE]\nAnimationDurationFactor=0\n")
+            << 1;
+        QTest::newRow("comment") << QByteArray("[KDE]\n#AnimationDurationFactor=0\n") << -1;
+        QTest::newRow("subgroup") << QByteArray("[KDE][Sub]\nAnimationDurationFactor=0\n") << -1;
+        QTest::newRow("localised") << QByteArray("[KDE]\nAnimationDurationFactor[de]=0\n") << -1;
+        QTest::newRow("not a number") << QByteArray("[KDE]\nAnimationDurationFactor=none\n") << 0;
+        QTest::newRow("far too large")
+            << QByteArray(2 << 20, '\n') + "[KDE]\nAnimationDurationFactor=0\n"
+            << -1;
     }
 
     void kdeGlobals()
@@ -86,17 +122,28 @@ private slots:
         QVERIFY(!DesktopMotionPreference::fromKdeGlobals(dir.filePath(QStringLiteral("none"))));
     }
 
+    void withoutPortalFollowsKdeGlobals_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("rewritten") << false;
+        QTest::newRow("replaced") << true;
+    }
+
     void withoutPortalFollowsKdeGlobals()
     {
+        QFETCH(bool, replace);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("kdeglobals"));
         writeFile(path, "[KDE]\nAnimationDurationFactor=0\n");
         DesktopMotionPreference motion(noBus, path);
         QVERIFY(motion.reduceMotion());
         QSignalSpy changed(&motion, &MotionPreference::reduceMotionChanged);
-        writeFile(path, "[KDE]\nAnimationDurationFactor=1\n");
+        rewrite(path, "[KDE]\nAnimationDurationFactor=1\n", replace);
         QTRY_VERIFY(!motion.reduceMotion());
-        QCOMPARE(changed.count(), 1);
+        // Still followed after the change.
+        rewrite(path, "[KDE]\nAnimationDurationFactor=0\n", replace);
+        QTRY_VERIFY(motion.reduceMotion());
+        QCOMPARE(changed.count(), 2);
     }
 
     void readsAndFollowsThePortal()

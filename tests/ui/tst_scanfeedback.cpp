@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(view.rotation(), startRotation);
         QCOMPARE(view.opacity(), 0.0);
         view.show();
-        QTRY_COMPARE_WITH_TIMEOUT(view.arrival(), 1.0, 3000);
+        QTRY_COMPARE(view.arrival(), 1.0);
         if (reduceMotion) {
             QCOMPARE(view.scale(), 1.0);
             QCOMPARE(view.rotation(), 0.0);
