@@ -43,7 +43,7 @@ public:
     // The remove-exported dialog while it is up.
     QMessageBox *removeExportedDialog() const { return m_removeDialog; }
     // The edit sheet this screen opened, while it is open.
-    BookEditForm *editSheet() const { return m_editSheet; }
+    BookEditForm *editSheet() const;
 
 public slots:
     void runExport(ReviewView::Destination destination, ExportService::Format format);
