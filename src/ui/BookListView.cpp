@@ -234,10 +234,28 @@ void BookListView::contextMenuEvent(QContextMenuEvent *event)
 void BookListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
-    if (m_delegate->setRowWidth(viewport()->width()))
-        fitRows();
+    followViewportWidth();
     m_emptyText->setGeometry(viewport()->geometry());
     syncRetryButtons();
+}
+
+// The item view sizes the viewport here too, without a resize event when the
+// list is first shown.
+void BookListView::updateGeometries()
+{
+    Base::updateGeometries();
+    followViewportWidth();
+}
+
+// The rows span the width they were laid out for, and the "Retry" buttons
+// keep to its right end: a layout made for another width (a scroll bar since
+// gone) leaves them short of the viewport.
+void BookListView::followViewportWidth()
+{
+    if (!m_delegate->setRowWidth(viewport()->width()))
+        return;
+    fitRows();
+    scheduleDelayedItemsLayout();
 }
 
 void BookListView::focusInEvent(QFocusEvent *event)

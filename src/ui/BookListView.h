@@ -74,6 +74,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
     void focusInEvent(QFocusEvent *event) override;
     void rowsInserted(const QModelIndex &parent, int first, int last) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
@@ -87,6 +88,7 @@ private:
     void fitRow(int row);
     void fitRows();
     void refitRows();
+    void followViewportWidth();
     bool isTall(int row) const;
     bool isFailed(int row) const;
     std::pair<int, int> rowsNearView() const;

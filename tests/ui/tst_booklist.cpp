@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
@@ -536,6 +537,24 @@ private slots:
         window.world.session.remove(QSet<QUuid>(ids.begin() + 2, ids.end()));
         QTRY_VERIFY(!window.list.verticalScrollBar()->isVisible());
         QTRY_COMPARE(rightGap(), 8);
+    }
+
+    // A list made on books listed before, laid out in a window, lays its rows
+    // out at the width it takes: "Retry" keeps to the row's right end.
+    void retryAtTheRightEndOfAListMadeLater()
+    {
+        WindowWorld world;
+        world.session.add(sampleISBN(0)); // no catalogue knows it
+        QTRY_COMPARE(BookListModel::kind(world.session.books().first()),
+                     BookListModel::RowKind::failed);
+        QWidget window;
+        auto *list = new BookListView(world.session, world.announcer, world.motion, &window);
+        (new QVBoxLayout(&window))->addWidget(list);
+        window.resize(500, 400);
+        window.show();
+        const QPushButton *retry = list->retryButton(world.session.books().first().id);
+        QVERIFY(retry);
+        QTRY_COMPARE(list->viewport()->width() - 1 - retry->geometry().right(), 8);
     }
 
     // Long texts are shown whole, wrapped: the row grows to hold every line
