@@ -25,6 +25,8 @@ class RowPressList : public View
 {
 public:
     using View::View;
+    // The item view's public edit(index) stays reachable beside the override.
+    using View::edit;
 
 protected:
     bool edit(const QModelIndex &index, QAbstractItemView::EditTrigger trigger,
