@@ -7,7 +7,8 @@
 
 // What the mouse and the keyboard focus do to the selection of a list whose
 // rows may hold a widget of their own (a "Retry" button), for any item view
-// as View; both lists of books derive from it.
+// as View; a list of books derives from it rather than keeping rules of its
+// own.
 //
 // The item view sends every press, release and double click on such a row,
 // and every change of the current row, to edit(), which gives the row's
