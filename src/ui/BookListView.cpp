@@ -9,7 +9,6 @@
 #include "model/Announcer.h"
 #include "model/ScanSession.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,7 +29,7 @@ constexpr qreal bounceHeight = 5;
 
 BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPreference &motion,
                            QWidget *parent)
-    : QListView(parent)
+    : Base(parent)
     , m_session(session)
     , m_announcer(announcer)
     , m_motion(motion)
@@ -161,6 +160,23 @@ void BookListView::editRow(const QUuid &id)
     emit editRequested(id);
 }
 
+// The rows' heights come from the application's fonts, which a new desktop
+// font or theme changes: every height kept is stale then. A theme's font
+// arrives without a font event, before its style change.
+bool BookListView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+        refitRows();
+        break;
+    default:
+        break;
+    }
+    return Base::event(event);
+}
+
 void BookListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Delete) {
@@ -176,7 +192,7 @@ void BookListView::keyPressEvent(QKeyEvent *event)
 void BookListView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::RightButton) {
-        QListView::mousePressEvent(event);
+        Base::mousePressEvent(event);
         return;
     }
     const QModelIndex index = indexAt(event->position().toPoint());
@@ -190,20 +206,7 @@ void BookListView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton)
         event->accept();
     else
-        QListView::mouseReleaseEvent(event);
-}
-
-// A "Retry" button that takes the keyboard focus makes its row current, and
-// the item view would select that row alone too: after a removal the focus
-// moves on to the next row's button, which selected a book the user never
-// chose. The focus moving into a row leaves the selection as it is.
-QItemSelectionModel::SelectionFlags BookListView::selectionCommand(const QModelIndex &index,
-                                                                   const QEvent *event) const
-{
-    const QWidget *focus = QApplication::focusWidget();
-    if (!event && focus && viewport()->isAncestorOf(focus))
-        return QItemSelectionModel::NoUpdate;
-    return QListView::selectionCommand(index, event);
+        Base::mouseReleaseEvent(event);
 }
 
 void BookListView::contextMenuEvent(QContextMenuEvent *event)
@@ -231,10 +234,28 @@ void BookListView::contextMenuEvent(QContextMenuEvent *event)
 void BookListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
-    if (m_delegate->setRowWidth(viewport()->width()))
-        fitRows();
+    followViewportWidth();
     m_emptyText->setGeometry(viewport()->geometry());
     syncRetryButtons();
+}
+
+// The item view sizes the viewport here too, without a resize event when the
+// list is first shown.
+void BookListView::updateGeometries()
+{
+    Base::updateGeometries();
+    followViewportWidth();
+}
+
+// The rows span the width they were laid out for, and the "Retry" buttons
+// keep to its right end: a layout made for another width (a scroll bar since
+// gone) leaves them short of the viewport.
+void BookListView::followViewportWidth()
+{
+    if (!m_delegate->setRowWidth(viewport()->width()))
+        return;
+    fitRows();
+    scheduleDelayedItemsLayout();
 }
 
 void BookListView::focusInEvent(QFocusEvent *event)
@@ -323,7 +344,8 @@ void BookListView::rowChanged(int row)
 
 // While every row has the standard height the list lays its rows out without
 // asking each for its height, which keeps a change cheap in a long list; the
-// first row that needs more room ends that until the width changes.
+// first row that needs more room ends that until the width or the fonts
+// change.
 void BookListView::fitRow(int row)
 {
     if (uniformItemSizes() && isTall(row)) {
@@ -340,6 +362,15 @@ void BookListView::fitRows()
     if (!tall && uniformItemSizes())
         return;
     setUniformItemSizes(!tall);
+    scheduleDelayedItemsLayout();
+}
+
+// The rows are laid out anew even when they stay of one size: that size
+// changed.
+void BookListView::refitRows()
+{
+    m_delegate->forgetFonts();
+    fitRows();
     scheduleDelayedItemsLayout();
 }
 
@@ -384,8 +415,13 @@ void BookListView::syncRetryButtons()
             ++it;
             continue;
         }
-        if (button)
+        if (button) {
+            // The focus stays in the list rather than going nowhere with
+            // the button (Space on "Retry" turns its row to looking).
+            if (button->hasFocus())
+                setFocus(Qt::OtherFocusReason);
             setIndexWidget(index, nullptr);
+        }
         it = m_retryRows.erase(it);
     }
     for (int row = first; row <= last; ++row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RowListAccessible.h"
+#include "RowPressList.h"
 
 #include <QHash>
 #include <QListView>
@@ -23,12 +24,13 @@ class QVariantAnimation;
 class ScanSession;
 
 // The list of scanned books on the scanning screen: rows follow the session
-// live; a failed row has its "Retry" button; double click, the context menu
-// and the accessible "Edit" action ask to edit a book; the Delete key removes
-// the selection. A book scanned again is selected alone, brought to the
-// middle and announced, and deselected when its highlight ends unless the
-// user changed the selection meanwhile.
-class BookListView : public QListView, public RowList
+// live; a failed row has its "Retry" button, and a click elsewhere on the
+// row selects it as any row; double click, the context menu and the
+// accessible "Edit" action ask to edit a book; the Delete key removes the
+// selection. A book scanned again is selected alone, brought to the middle
+// and announced, and deselected when its highlight ends unless the user
+// changed the selection meanwhile.
+class BookListView : public RowPressList<QListView>, public RowList
 {
     Q_OBJECT
 
@@ -66,23 +68,27 @@ signals:
     void editRequested(const QUuid &id);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
-                                                         const QEvent *event) const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
     void focusInEvent(QFocusEvent *event) override;
     void rowsInserted(const QModelIndex &parent, int first, int last) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
 
 private:
+    using Base = RowPressList<QListView>;
+
     void flashingChanged();
     void flashCountsChanged();
     void rowChanged(int row);
     void fitRow(int row);
     void fitRows();
+    void refitRows();
+    void followViewportWidth();
     bool isTall(int row) const;
     bool isFailed(int row) const;
     std::pair<int, int> rowsNearView() const;

@@ -118,6 +118,13 @@ void BookRowDelegate::forgetRows()
     m_rowHeights.clear();
 }
 
+void BookRowDelegate::forgetFonts()
+{
+    m_standardHeight = standardHeight();
+    m_rowHeights.clear();
+    m_measures.clear();
+}
+
 int BookRowDelegate::standardHeight()
 {
     const int lines = lineHeight(Style::headline()) + partSpacing + lineHeight(Style::callout());

@@ -53,6 +53,8 @@ public:
     // Drops the kept height of the book's row: its texts changed or it left.
     void forgetRow(const QUuid &id);
     void forgetRows();
+    // Drops every height and measure: the application's fonts changed.
+    void forgetFonts();
     // The row's texts in the row's rectangle, top to bottom.
     QList<Text> texts(const QRect &row, const QModelIndex &index) const;
 

@@ -65,6 +65,10 @@ void ContentView::setReviewing(bool reviewing)
     if (reviewing == m_reviewing)
         return;
     m_reviewing = reviewing;
+    // Leaving a screen closes its edit sheet as Cancel does: the
+    // accessibility actions do not heed the sheet's modality, so "Next" or
+    // "Back" may be pressed while it is open.
+    cancelSheet(reviewing ? m_editSheet.data() : reviewSheet());
     if (reviewing) {
         m_camera->stop();
         // A screen still sliding out from the last visit holds that visit's
@@ -178,6 +182,12 @@ void ContentView::editBook(const QUuid &id)
 BookEditForm *ContentView::editSheet() const
 {
     return m_editSheet;
+}
+
+BookEditForm *ContentView::reviewSheet() const
+{
+    const auto *review = qobject_cast<const ReviewView *>(m_review.data());
+    return review ? review->editSheet() : nullptr;
 }
 
 QWidget *ContentView::makeReviewScreen()

@@ -62,6 +62,8 @@ private:
     void connectCamera();
     void contactChanged();
     void editBook(const QUuid &id);
+    // The review screen's edit sheet, while it is open.
+    BookEditForm *reviewSheet() const;
     QWidget *makeReviewScreen();
     void placeScreens(qreal progress);
     void finishSwitch();

@@ -37,3 +37,9 @@ void editInSheet(QPointer<BookEditForm> &sheet, ScanSession &session, const QUui
     }
     sheet = openEditSheet(session, bookId, window);
 }
+
+void cancelSheet(BookEditForm *sheet)
+{
+    if (sheet)
+        sheet->reject();
+}

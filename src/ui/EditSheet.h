@@ -18,3 +18,7 @@ BookEditForm *openEditSheet(ScanSession &session, const QUuid &bookId, QWidget *
 // front instead of opening another; otherwise `sheet` becomes the new one.
 void editInSheet(QPointer<BookEditForm> &sheet, ScanSession &session, const QUuid &bookId,
                  QWidget *window);
+
+// A sheet belongs to the screen that opened it: leaving that screen closes
+// it as its Cancel does. Nothing when no sheet is open.
+void cancelSheet(BookEditForm *sheet);

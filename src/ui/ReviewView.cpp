@@ -226,6 +226,11 @@ void ReviewView::edit(const QUuid &id)
     editInSheet(m_editSheet, m_context.session, id, window());
 }
 
+BookEditForm *ReviewView::editSheet() const
+{
+    return m_editSheet;
+}
+
 void ReviewView::refresh()
 {
     m_state.selection = m_list->selectedIds();

@@ -42,6 +42,8 @@ public:
     QPushButton *exportButton() const { return m_export; }
     // The remove-exported dialog while it is up.
     QMessageBox *removeExportedDialog() const { return m_removeDialog; }
+    // The edit sheet this screen opened, while it is open.
+    BookEditForm *editSheet() const;
 
 public slots:
     void runExport(ReviewView::Destination destination, ExportService::Format format);

@@ -8,9 +8,11 @@
 #include "ui/ScanHandler.h"
 #include "ui/ScanningScreen.h"
 
+#include <QApplication>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QTest>
 #include <QToolButton>
 #include <QVideoFrame>
 
@@ -205,6 +207,23 @@ void mainRowMenu(Shot &shot)
     const QModelIndex row = list->model()->index(0, 0);
     QMenu *menu = list->rowMenu(row.data(BookListModel::BookIdRole).toUuid(), list);
     menu->popup(list->viewport()->mapToGlobal(list->visualRect(row).center()));
+    Shot::settle();
+}
+
+// A click on the found first row, then one on the failed row's message:
+// the failed row alone is selected and the list keeps the focus.
+void mainListFailedSelected(Shot &shot)
+{
+    fillList(shot.world());
+    ContentView *view = shot.mainWindow();
+    BookListView *list = view->scanningScreen()->bookList();
+    for (const int row : {0, 3}) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        const QPoint global = list->viewport()->mapToGlobal(
+            QPoint(rect.left() + rect.width() / 3, rect.center().y() + rect.height() / 5));
+        if (QWidget *target = QApplication::widgetAt(global))
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+    }
     Shot::settle();
 }
 

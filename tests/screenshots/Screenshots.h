@@ -59,6 +59,7 @@ void mainCameraRunning(Shot &shot);
 void mainCameraMenu(Shot &shot);
 void mainListRows(Shot &shot);
 void mainListLongTexts(Shot &shot);
+void mainListFailedSelected(Shot &shot);
 void mainFeedbackRecognized(Shot &shot);
 void mainFeedbackRejected(Shot &shot);
 void mainDuplicate(Shot &shot);

@@ -4,6 +4,7 @@
 #include "ui/BookListView.h"
 #include "ui/BookRowDelegate.h"
 #include "ui/RowMenu.h"
+#include "ui/Style.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -11,9 +12,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
@@ -61,6 +64,53 @@ struct ListWindow
         for (const ScannedBook &book : world.session.books())
             ids.insert(book.id);
         return ids;
+    }
+    void activate()
+    {
+        list.activateWindow();
+        if (!QTest::qWaitForWindowActive(&list))
+            qWarning("the list did not become active");
+    }
+    // A found book, two that no catalogue knows and one that is no valid
+    // ISBN, in an active window, once every failed row has its "Retry";
+    // nothing when they never get one.
+    QList<QUuid> addFoundAndFailed()
+    {
+        world.lookup.answers.insert(sampleISBN(0), found(sampleISBN(0), "Use of Weapons"));
+        world.lookup.answers.insert(sampleISBN(2), BookLookup::LookupError::invalidISBN());
+        const QList<QUuid> ids = add(4);
+        activate();
+        const bool failed = QTest::qWaitFor(
+            [&] { return retryButton(ids[1]) && retryButton(ids[2]) && retryButton(ids[3]); });
+        return failed ? ids : QList<QUuid> {};
+    }
+    QPushButton *retryButton(const QUuid &id) const { return list.retryButton(id); }
+    int height(int row) const { return list.visualRect(model.index(row)).height(); }
+    // Where the row's first (0) or second (1) text is drawn, in the viewport:
+    // the ISBN and the message of a failed row.
+    QPoint onText(int row, int text) const
+    {
+        const QModelIndex index = model.index(row);
+        const auto *delegate = qobject_cast<const BookRowDelegate *>(list.itemDelegate());
+        const QRect box = delegate->texts(list.visualRect(index), index).at(text).box;
+        return {box.left() + 3, box.center().y()};
+    }
+    // A click where the user clicks: on the widget under the point of the
+    // viewport. Returns that widget.
+    QWidget *clickAt(QPoint at, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint global = list.viewport()->mapToGlobal(at);
+        QWidget *target = QApplication::widgetAt(global);
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFromGlobal(global));
+        return target;
+    }
+    QSet<QUuid> idsAt(const QList<QUuid> &ids, const QList<int> &rows) const
+    {
+        QSet<QUuid> set;
+        for (int row : rows)
+            set.insert(ids[row]);
+        return set;
     }
 };
 
@@ -256,6 +306,74 @@ private slots:
         QCOMPARE(window.remaining(), (QSet<QUuid> {ids[1], ids[2]}));
     }
 
+    // A click on a failed row, on its ISBN or its message, selects that row
+    // alone as on any row and the list keeps the focus, so Delete removes
+    // that book.
+    void clickSelectsAFailedRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("text");
+        QTest::newRow("no match, its ISBN") << 1 << 0;
+        QTest::newRow("no match, its message") << 1 << 1;
+        QTest::newRow("not a valid ISBN, its ISBN") << 2 << 0;
+        QTest::newRow("not a valid ISBN, its message") << 2 << 1;
+    }
+    void clickSelectsAFailedRow()
+    {
+        QFETCH(int, row);
+        QFETCH(int, text);
+        ListWindow window;
+        const QList<QUuid> ids = window.addFoundAndFailed();
+        QVERIFY(!ids.isEmpty());
+        QCOMPARE(window.model.index(2).data(BookListModel::MessageRole).toString(),
+                 "Not a valid ISBN");
+        QCOMPARE(window.clickAt(window.onText(0, 0)), window.list.viewport());
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[0]});
+
+        QCOMPARE(window.clickAt(window.onText(row, text)), window.list.viewport());
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[row]});
+        QCOMPARE(window.list.currentIndex().row(), row);
+        QCOMPARE(QApplication::focusWidget(), &window.list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(window.remaining(), QSet<QUuid>(ids.begin(), ids.end()) - QSet<QUuid> {ids[row]});
+    }
+
+    // Ctrl toggles a failed row, Shift takes the range to it, as on any row.
+    void modifiedClicksOnFailedRows()
+    {
+        ListWindow window;
+        const QList<QUuid> ids = window.addFoundAndFailed();
+        QVERIFY(!ids.isEmpty());
+        window.clickAt(window.onText(1, 0));
+        window.clickAt(window.onText(3, 1), Qt::ShiftModifier);
+        QCOMPARE(window.list.selectedIds(), window.idsAt(ids, {1, 2, 3}));
+        window.clickAt(window.onText(2, 1), Qt::ControlModifier);
+        QCOMPARE(window.list.selectedIds(), window.idsAt(ids, {1, 3}));
+        window.clickAt(window.onText(0, 1), Qt::ControlModifier);
+        window.clickAt(window.onText(3, 0), Qt::ControlModifier);
+        QCOMPARE(window.list.selectedIds(), window.idsAt(ids, {0, 1}));
+        QCOMPARE(QApplication::focusWidget(), &window.list);
+    }
+
+    // Only a click on the "Retry" button itself retries, and it leaves the
+    // selection as it was.
+    void clickOnRetry()
+    {
+        ListWindow window;
+        const QList<QUuid> ids = window.addFoundAndFailed();
+        QVERIFY(!ids.isEmpty());
+        window.clickAt(window.onText(0, 0));
+        window.clickAt(window.onText(3, 1), Qt::ControlModifier);
+        QCOMPARE(window.world.lookup.asked.count(sampleISBN(1)), 1);
+        QPushButton *retry = window.retryButton(ids[1]);
+        QCOMPARE(window.clickAt(retry->geometry().center()), retry);
+        QTRY_COMPARE(window.world.lookup.asked.count(sampleISBN(1)), 2);
+        QCOMPARE(window.list.selectedIds(), window.idsAt(ids, {0, 3}));
+        // The button goes while its row is looked up again: the focus
+        // stays in the list.
+        QCOMPARE(QApplication::focusWidget(), &window.list);
+    }
+
     void deleteKey()
     {
         ListWindow window;
@@ -421,6 +539,24 @@ private slots:
         QTRY_COMPARE(rightGap(), 8);
     }
 
+    // A list made on books listed before, laid out in a window, lays its rows
+    // out at the width it takes: "Retry" keeps to the row's right end.
+    void retryAtTheRightEndOfAListMadeLater()
+    {
+        WindowWorld world;
+        world.session.add(sampleISBN(0)); // no catalogue knows it
+        QTRY_COMPARE(BookListModel::kind(world.session.books().first()),
+                     BookListModel::RowKind::failed);
+        QWidget window;
+        auto *list = new BookListView(world.session, world.announcer, world.motion, &window);
+        (new QVBoxLayout(&window))->addWidget(list);
+        window.resize(500, 400);
+        window.show();
+        const QPushButton *retry = list->retryButton(world.session.books().first().id);
+        QVERIFY(retry);
+        QTRY_COMPARE(list->viewport()->width() - 1 - retry->geometry().right(), 8);
+    }
+
     // Long texts are shown whole, wrapped: the row grows to hold every line
     // of them, beside the "Retry" button, and follows the list's width. Rows
     // that fit one line keep the standard height.
@@ -490,6 +626,57 @@ private slots:
         window.list.resize(400, 300);
         QTRY_VERIFY(!window.list.uniformItemSizes());
         QTRY_VERIFY(height(0) > standard);
+    }
+
+    // A new desktop font lays the rows out anew: the rows take the new
+    // standard height, and a title that fit on one line wraps when the font
+    // grows. A theme changes the application font without a font event,
+    // before the style change it sends.
+    void rowsFollowTheFont_data()
+    {
+        QTest::addColumn<bool>("theme");
+        QTest::newRow("application font") << false;
+        QTest::newRow("theme") << true;
+    }
+    void rowsFollowTheFont()
+    {
+        QFETCH(bool, theme);
+        ListWindow window;
+        const QString title = QStringLiteral("Consider Phlebas and Use of Weapons");
+        window.world.lookup.answers.insert(sampleISBN(0), found(sampleISBN(0), title));
+        window.world.lookup.answers.insert(sampleISBN(1), found(sampleISBN(1), "Short"));
+        window.add(2);
+        QTRY_COMPARE(window.model.index(0).data(BookListModel::TitleRole).toString(), title);
+        QTRY_COMPARE(window.model.index(1).data(BookListModel::TitleRole).toString(), "Short");
+        const int standard = BookRowDelegate::standardHeight();
+        QTRY_COMPARE(window.height(0), standard);
+        QCOMPARE(window.height(1), standard);
+        QVERIFY(window.list.uniformItemSizes());
+
+        const QFont original = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
+        const auto setFont = [&](const QFont &font) {
+            if (!theme) {
+                QApplication::setFont(font);
+                return;
+            }
+            QGuiApplication::setFont(font);
+            QEvent change(QEvent::ThemeChange);
+            QCoreApplication::sendEvent(&window.list, &change);
+        };
+        QFont large = original;
+        large.setPixelSize(2 * Style::body().pixelSize());
+        setFont(large);
+        const int largeStandard = BookRowDelegate::standardHeight();
+        QVERIFY(largeStandard > standard);
+        QTRY_COMPARE(window.height(1), largeStandard);
+        QVERIFY(window.height(0) > largeStandard);
+        QVERIFY(!window.list.uniformItemSizes());
+
+        setFont(original);
+        QTRY_COMPARE(window.height(0), standard);
+        QCOMPARE(window.height(1), standard);
+        QVERIFY(window.list.uniformItemSizes());
     }
 
     // The empty list's text shows, and a screen reader finds it as the

@@ -409,6 +409,45 @@ private slots:
         QVERIFY(!window.view->editSheet());
     }
 
+    // Leaving a screen closes its edit sheet as Cancel does, also when "Next"
+    // or "Back" is pressed through its accessibility action, which does not
+    // heed the sheet's modality.
+    void leavingAScreenClosesItsSheet()
+    {
+        Window window;
+        window.world.lookup.holdAnswers = true;
+        window.show();
+        window.world.session.add(isbn);
+        const QUuid id = window.world.session.books().first().id;
+        const auto press = [](QPushButton *button) {
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        };
+        QAccessible::queryAccessibleInterface(window.screen().bookList())
+            ->child(0)
+            ->actionInterface()
+            ->doAction(QStringLiteral("Edit"));
+        QPointer<BookEditForm> sheet = window.view->editSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        sheet->field(QStringLiteral("Title"))->setText(QStringLiteral("Typed by hand"));
+        press(window.screen().nextButton());
+        QTRY_VERIFY(window.view->isReviewing());
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!window.world.session.books().first().metadata());
+
+        QTRY_VERIFY(!window.view->isSwitching());
+        auto *review = qobject_cast<ReviewView *>(window.view->reviewScreen());
+        review->edit(id);
+        sheet = review->editSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        sheet->field(QStringLiteral("Title"))->setText(QStringLiteral("Typed by hand"));
+        press(review->backButton());
+        QTRY_VERIFY(!window.view->isReviewing());
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!window.world.session.books().first().metadata());
+        QVERIFY(window.view->findChildren<BookEditForm *>().isEmpty());
+    }
+
     void minimumSize()
     {
         Window window;
