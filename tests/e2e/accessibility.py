@@ -219,6 +219,54 @@ class Keyboard:
         self._xdotool("type", "--delay", "15", text)
 
 
+class Mouse:
+    """The pointer on the private X server, moved and clicked where a user
+    clicks: the press reaches whatever widget is under that point."""
+
+    # Longer than a double click's interval: two clicks in a row stay two
+    # single clicks, wherever they land.
+    SETTLE = 0.6
+
+    def __init__(self, env):
+        self._env = env
+
+    def _xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self._env, check=True, timeout=30)
+        time.sleep(self.SETTLE)
+
+    def click(self, point, modifiers=()):
+        """A left click at the screen point, with these keys held down
+        ("ctrl", "shift")."""
+        x, y = (str(round(c)) for c in point)
+        held = [arg for key in modifiers for arg in ("keydown", key)]
+        released = [arg for key in modifiers for arg in ("keyup", key)]
+        self._xdotool(*held, "mousemove", "--sync", x, y, "click", "1", *released)
+
+    def drag(self, start, end):
+        """The left button pressed at `start`, moved to `end` in a few steps,
+        and released there."""
+        steps = 4
+        path = []
+        for i in range(1, steps + 1):
+            path += ["mousemove", "--sync",
+                     *(str(round(a + (b - a) * i / steps)) for a, b in zip(start, end))]
+        self._xdotool("mousemove", "--sync", *(str(round(c)) for c in start), "mousedown", "1",
+                      *path, "mouseup", "1")
+
+
+def extents(accessible):
+    """The accessible's rectangle on the screen: x, y, width, height."""
+    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def clipboard_text(env):
+    """What the clipboard holds, as another application pasting reads it."""
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env,
+                            capture_output=True, timeout=10)
+    return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else ""
+
+
 class EventRecorder:
     """Every object:, window: and focus: event the bus delivers, with what it
     carries, taken when it arrives (an announcement's object may be gone by

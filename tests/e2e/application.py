@@ -37,6 +37,8 @@ class Application:
         })
         for name in CATALOGUES:
             env[f"VARNELO_{name}_URL"] = catalogue_url
+        self._links_path = os.path.join(self.home, "opened-links")
+        env["PATH"] = self._link_opener(env) + os.pathsep + env["PATH"]
         if contact is not None:
             self._store_contact(env, contact)
         self.stderr_path = os.path.join(self.home, "varnelo.stderr")
@@ -52,6 +54,35 @@ class Application:
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "Varnelo.conf"), "w") as file:
             file.write(f"[General]\nopenLibraryContactEmail={address}\n")
+
+    def _link_opener(self, env):
+        """A folder holding an xdg-open that only notes each address, one a
+        line: Qt opens a web address with the xdg-open it finds on PATH, and
+        the run starts no browser."""
+        folder = os.path.join(env["HOME"], "bin")
+        os.makedirs(folder, exist_ok=True)
+        opener = os.path.join(folder, "xdg-open")
+        with open(opener, "w") as file:
+            file.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{self._links_path}'\n")
+        os.chmod(opener, 0o755)
+        return folder
+
+    def opened_links(self):
+        """The web addresses the application asked to open, in order."""
+        try:
+            with open(self._links_path) as file:
+                return file.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def stored_settings(self):
+        """The text of the application's settings file, empty before it
+        writes one."""
+        try:
+            with open(os.path.join(self.home, ".config", "Varnelo", "Varnelo.conf")) as file:
+                return file.read()
+        except FileNotFoundError:
+            return ""
 
     def _find_on_bus(self):
         if self.process.poll() is not None:

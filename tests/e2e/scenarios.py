@@ -14,13 +14,14 @@ CONTACT = "reader@example.org"
 class Run:
     """What a scenario works with."""
 
-    def __init__(self, name, arguments, desktop, catalogue, events, keyboard):
+    def __init__(self, name, arguments, desktop, catalogue, events, keyboard, mouse):
         self.name = name
         self.arguments = arguments
         self.desktop = desktop
         self.catalogue = catalogue
         self.events = events
         self.keys = keyboard
+        self.mouse = mouse
         self.apps = []
         self.notes = []
 
@@ -65,7 +66,7 @@ def run(name, arguments):
         with CatalogueServer() as catalogue:
             events = a11y.EventRecorder()
             context = Run(name, arguments, desktop, catalogue, events,
-                          a11y.Keyboard(desktop.env))
+                          a11y.Keyboard(desktop.env), a11y.Mouse(desktop.env))
             try:
                 SCENARIOS[name](context)
                 for app in context.apps:
@@ -194,11 +195,7 @@ def first_launch(run):
     import accessibility as a11y
     import pyatspi
     app = run.launch(contact=None)
-    sheet = a11y.wait_until(
-        "the first-use sheet as the active window",
-        lambda: (lambda w: w if w is not None and w.getRole() != pyatspi.ROLE_FRAME
-                 and a11y.find_all(w, a11y.LABEL, "Welcome to Varnelo") else None)(
-            app.active_window()), 20)
+    sheet = first_use_sheet(app)
     a11y.find(sheet, a11y.LABEL, "Before you start")
     no_unnamed_pictures(sheet, "the first-use sheet")
     submit = a11y.find(sheet, a11y.BUTTON, "Submit")
@@ -234,6 +231,17 @@ def first_launch(run):
     with open(os.path.join(app.home, ".config", "Varnelo", "Varnelo.conf")) as file:
         if CONTACT not in file.read():
             raise a11y.CheckFailed("the address was not stored")
+
+
+def first_use_sheet(app):
+    """The first-use sheet, once it is the active window."""
+    import accessibility as a11y
+    import pyatspi
+    return a11y.wait_until(
+        "the first-use sheet as the active window",
+        lambda: (lambda w: w if w is not None and w.getRole() != pyatspi.ROLE_FRAME
+                 and a11y.find_all(w, a11y.LABEL, "Welcome to Varnelo") else None)(
+            app.active_window()), 20)
 
 
 # The Help menu's items, which the first-use sheet offers since it holds the
@@ -748,3 +756,221 @@ def bad_input(run):
     isbn, title = WEAPONS
     type_isbn(run, window, isbn)
     wait_lookup_ended(window, isbn, title)
+
+
+@scenario
+def click_book_list(run):
+    """The scanning list with the mouse: a click on a found row, then one on
+    a failed row's message select the failed row alone, and Delete removes
+    that book, not the found one; a click on a found row and a Ctrl+click on
+    a failed row's ISBN select both, and Delete removes both."""
+    import accessibility as a11y
+    import pointer
+    app = run.launch()
+    window = main_window(run, app)
+    failed = [f"{isbn}, No match found" for isbn in UNKNOWN[:2]]
+    for isbn, outcome in ((WEAPONS[0], WEAPONS[1]), (UNKNOWN[0], failed[0]),
+                          (SLOW_READING[0], SLOW_READING[1]), (UNKNOWN[1], failed[1])):
+        type_isbn(run, window, isbn)
+        wait_lookup_ended(window, isbn, outcome)
+
+    def on_line(text, line):
+        return pointer.book_row_line(a11y.extents(row(window, text)), line)
+
+    run.mouse.click(on_line(WEAPONS[1], 0))
+    run.mouse.click(on_line(failed[0], 1))
+    delete_selection(run, window, "a click on the found book, then on the failed row's message",
+                     gone=[failed[0]], kept=[WEAPONS[1], SLOW_READING[1], failed[1]])
+
+    run.mouse.click(on_line(SLOW_READING[1], 0))
+    run.mouse.click(on_line(failed[1], 0), modifiers=("ctrl",))
+    delete_selection(run, window, "a click on a found book, then a Ctrl+click on a failed "
+                     "row's ISBN", gone=[SLOW_READING[1], failed[1]], kept=[WEAPONS[1]])
+    a11y.find(window, a11y.LABEL, "1 scanned", 5)
+
+
+def delete_selection(run, window, picked, gone, kept):
+    """After the rows naming `gone` were `picked` with the mouse: they are
+    the rows selected, and Delete takes them and leaves those naming
+    `kept`."""
+    import accessibility as a11y
+
+    def selected():
+        return sorted(r.name for r in selected_rows(window))
+
+    def names(texts):
+        return sorted(r.name for r in a11y.find_all(window, a11y.ROW)
+                      if any(text in r.name for text in texts))
+
+    wanted = names(gone)
+    try:
+        a11y.wait_until(f"the rows {wanted} selected", lambda: selected() == wanted, 3)
+        faults = []
+    except a11y.CheckFailed:
+        faults = [f"it selected {selected()}, not {wanted}"]
+    run.note(f"{picked}: selected {selected()}")
+    rows_before = len(a11y.find_all(window, a11y.ROW))
+    run.keys.key("Delete")
+    try:
+        a11y.wait_until("a row to leave the list",
+                        lambda: len(a11y.find_all(window, a11y.ROW)) < rows_before, 5)
+        a11y.pump(0.5)
+    except a11y.CheckFailed:
+        faults.append("Delete removed nothing")
+    left = [r.name for r in a11y.find_all(window, a11y.ROW)]
+    removed = [text for text in gone + kept if not any(text in name for name in left)]
+    if sorted(removed) != sorted(gone):
+        faults.append(f"Delete removed {removed}, not {gone}")
+    if faults:
+        raise a11y.CheckFailed(f"{picked}: " + "; ".join(faults) + f"; the list holds {left}")
+
+
+def selected_rows(window):
+    import accessibility as a11y
+    import pyatspi
+    return [r for r in a11y.find_all(window, a11y.ROW)
+            if a11y.has_state(r, pyatspi.STATE_SELECTED)]
+
+
+@scenario
+def click_review_list(run):
+    """The review list with the mouse: a drag over a value selects part of
+    its text, which Ctrl+C copies; a click on a book's title selects it and
+    the buttons read "Remove Selected" and "Export Selected"; a click on a
+    value of another book selects that book alone, and Delete removes it."""
+    import accessibility as a11y
+    import pointer
+    import pyatspi
+    app = run.launch()
+    window = main_window(run, app)
+    for isbn, title in (WEAPONS, SLOW_READING):
+        type_isbn(run, window, isbn)
+        wait_lookup_ended(window, isbn, title)
+    next_button = a11y.find(window, a11y.BUTTON, "Next")
+    a11y.press(next_button)
+    a11y.wait_until("the review screen in place",
+                    lambda: not a11y.has_state(next_button, pyatspi.STATE_SHOWING), 10)
+
+    def review_row(title):
+        found = a11y.find(window, a11y.ROW,
+                          lambda name: name.startswith(f"{title}, Authors: "), 10)
+        return found, still_extents(found)
+
+    slow, slow_box = review_row(SLOW_READING[1])
+    author = "Miedema, John"
+    run.mouse.drag(pointer.review_row_first_value(slow_box, slow.name, 1.2),
+                   pointer.review_row_first_value(slow_box, slow.name, 4.5))
+    run.keys.key("ctrl+c")
+    copied = a11y.wait_until("a text on the clipboard",
+                             lambda: a11y.clipboard_text(run.desktop.env), 5)
+    run.note(f"a drag over {author!r} and Ctrl+C copied {copied!r}")
+    if copied not in author:
+        raise a11y.CheckFailed(f"a drag over {author!r} and Ctrl+C copied {copied!r}")
+
+    weapons, weapons_box = review_row(WEAPONS[1])
+    run.mouse.click(pointer.review_row_title(weapons_box, weapons.name))
+    titles_follow(window, "a click on a book's title")
+    run.mouse.click(pointer.review_row_first_value(slow_box, slow.name))
+    titles_follow(window, f"a click on {author!r}")
+    delete_selection(run, window, f"a click on {WEAPONS[1]!r}, then on {author!r} in the row "
+                     f"of {SLOW_READING[1]!r}", gone=[SLOW_READING[1]], kept=[WEAPONS[1]])
+    a11y.find(window, a11y.LABEL, "1 book", 5)
+
+
+def still_extents(accessible):
+    """The accessible's extents once they stop changing: a screen that
+    slides in moves its rows."""
+    import accessibility as a11y
+    last = [None]
+
+    def settled():
+        now = a11y.extents(accessible)
+        steady, last[0] = now == last[0], now
+        a11y.pump(0.2)
+        return now if steady else None
+    return a11y.wait_until(f"{a11y.describe(accessible)} in place", settled, 10)
+
+
+def titles_follow(window, picked):
+    """With one row selected the remove button and the Export menu read
+    "Remove Selected" and "Export Selected", and the count says so."""
+    import accessibility as a11y
+    try:
+        a11y.find(window, a11y.BUTTON, "Remove Selected", 5)
+        a11y.find(window, a11y.BUTTON, "Export Selected", 5)
+        a11y.find(window, a11y.LABEL, lambda name: name.endswith(", 1 selected"), 5)
+    except a11y.CheckFailed as error:
+        raise a11y.CheckFailed(f"after {picked}: {error}") from None
+
+
+@scenario
+def return_on_link(run):
+    """Return on a focused link of the first-use sheet opens the link: with
+    a valid address typed, Tab to "Privacy Policy" and Return open the
+    policy; the sheet stays up and the address is not stored."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch(contact=None)
+    sheet = first_use_sheet(app)
+    field = a11y.find(sheet, a11y.TEXT_FIELD, "Email address")
+    submit = a11y.find(sheet, a11y.BUTTON, "Submit")
+    a11y.focus(field)
+    run.keys.type(CONTACT)
+    a11y.wait_until("Submit enabled for a valid address",
+                    lambda: a11y.has_state(submit, pyatspi.STATE_ENABLED), 5)
+    tab_to(run, a11y.BUTTON, "Privacy Policy", 10)
+    run.keys.key("Return")
+    faults = []
+    try:
+        a11y.wait_until("a link opened", app.opened_links, 5)
+    except a11y.CheckFailed:
+        faults.append("it opened no link")
+    a11y.pump(1.0)
+    if sheet not in app.windows():
+        faults.append("the sheet closed")
+    if CONTACT in app.stored_settings():
+        faults.append("the address was stored")
+    run.note(f"Return on \"Privacy Policy\" opened {app.opened_links()}")
+    if faults:
+        raise a11y.CheckFailed("Return on the focused \"Privacy Policy\": " + "; ".join(faults))
+
+
+@scenario
+def return_on_cancel(run):
+    """Return on a focused Cancel in Settings cancels: an address edited,
+    Tab to "Cancel" and Return put the stored address back in the field and
+    store nothing."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch()
+    frame = main_window(run, app)
+    a11y.wait_until("the main window active",
+                    lambda: a11y.has_state(frame, pyatspi.STATE_ACTIVE), 10)
+    run.keys.key("ctrl+comma")
+    settings = a11y.wait_until(
+        "the settings window active",
+        lambda: (lambda w: w if w is not None
+                 and a11y.find_all(w, a11y.LABEL, "Your email address") else None)(
+            app.active_window()), 10)
+    field = a11y.find(settings, a11y.TEXT_FIELD, "Email address")
+    submit = a11y.find(settings, a11y.BUTTON, "Submit")
+    a11y.wait_until("the stored address in the field", lambda: a11y.text_of(field) == CONTACT, 5)
+    edited = "someone.else@example.org"
+    a11y.focus(field)
+    run.keys.key("ctrl+a")
+    run.keys.type(edited)
+    a11y.wait_until("the edited address in the field", lambda: a11y.text_of(field) == edited, 5)
+    a11y.wait_until("Submit enabled", lambda: a11y.has_state(submit, pyatspi.STATE_ENABLED), 5)
+    tab_to(run, a11y.BUTTON, "Cancel", 10)
+    run.keys.key("Return")
+    faults = []
+    try:
+        a11y.wait_until("the stored address back in the field",
+                        lambda: a11y.text_of(field) == CONTACT, 5)
+    except a11y.CheckFailed:
+        faults.append(f"the field holds {a11y.text_of(field)!r}")
+    a11y.pump(1.0)
+    if edited in app.stored_settings():
+        faults.append("the edited address was stored")
+    if faults:
+        raise a11y.CheckFailed("Return on the focused \"Cancel\": " + "; ".join(faults))
