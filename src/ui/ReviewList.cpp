@@ -120,11 +120,16 @@ int ReviewList::rowOf(const QUuid &id) const
     return m_model->indexOf(id).row();
 }
 
+// By the selection's ranges: QItemSelectionModel::selectedRows() copies
+// every range for every selected row, which grows as the square of a
+// scattered selection.
 QSet<QUuid> ReviewList::selectedIds() const
 {
     QSet<QUuid> ids;
-    for (const QModelIndex &index : selectionModel()->selectedRows())
-        ids.insert(idOf(index));
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            ids.insert(m_model->book(row).id);
+    }
     return ids;
 }
 
@@ -231,32 +236,41 @@ void ReviewList::rowChanged(const QModelIndex &index)
 // A removal of many runs of rows comes as a reset: the selection of the
 // rows that stay is kept by id, and a current row that went leaves the
 // current on the row that stayed before it (else the first), as the item
-// view does for a removal of one run.
+// view does for a removal of one run. The rows that stay keep their kept
+// heights, so the cost follows the rows removed and shown.
 void ReviewList::keepSelectionAcrossReset()
 {
     dropValueSelection();
     m_keptSelection = selectedIds();
     m_keptCurrent.reset();
-    const QModelIndex current = currentIndex();
     const QList<ScannedBook> &now = m_session.books();
-    if (!current.isValid() || now.isEmpty())
-        return;
-    // The rows now are the rows before less those removed, in order.
-    qsizetype before = 0;
-    for (int row = 0; row < current.row() && before < now.size(); ++row) {
-        if (m_model->book(row).id == now[before].id)
-            ++before;
+    const QUuid current = idOf(currentIndex());
+    qsizetype stayed = 0;
+    std::optional<qsizetype> stayedBeforeCurrent;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QUuid id = m_model->book(row).id;
+        if (id == current)
+            stayedBeforeCurrent = stayed;
+        if (stayed < now.size() && now[stayed].id == id)
+            ++stayed;
+        else
+            m_delegate->forgetRow(id);
     }
-    const QUuid id = idOf(current);
-    if (before < now.size() && now[before].id == id)
-        m_keptCurrent = id;
+    // Anything but the rows before less some of them is a new list.
+    m_removalOnly = stayed == now.size();
+    if (!stayedBeforeCurrent || now.isEmpty())
+        return;
+    const qsizetype at = *stayedBeforeCurrent;
+    if (at < now.size() && now[at].id == current)
+        m_keptCurrent = current;
     else
-        m_keptCurrent = now[std::max<qsizetype>(0, before - 1)].id;
+        m_keptCurrent = now[std::max<qsizetype>(0, at - 1)].id;
 }
 
 void ReviewList::restoreSelectionAfterReset()
 {
-    m_delegate->forgetRows();
+    if (!std::exchange(m_removalOnly, false))
+        m_delegate->forgetRows();
     const QSet<QUuid> selection = std::exchange(m_keptSelection, {});
     if (const auto current = std::exchange(m_keptCurrent, std::nullopt)) {
         const QModelIndex index = m_model->indexOf(*current);
@@ -461,11 +475,12 @@ void ReviewList::focusInEvent(QFocusEvent *event)
 
 void ReviewList::copySelection() const
 {
-    QModelIndexList rows = selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end());
+    const QSet<QUuid> selected = selectedIds();
     QStringList texts;
-    for (const QModelIndex &index : rows) {
-        const ScannedBook &book = m_model->book(index.row());
+    for (int row = 0; row < m_model->rowCount() && texts.size() < selected.size(); ++row) {
+        const ScannedBook &book = m_model->book(row);
+        if (!selected.contains(book.id))
+            continue;
         const BookMetadata *record = book.metadata();
         texts.append(record ? ExportPreview::plainText(*record) : accessibleText(book));
     }

@@ -106,6 +106,7 @@ private:
     // What a reset of the rows (a removal of many runs) keeps.
     QSet<QUuid> m_keptSelection;
     std::optional<QUuid> m_keptCurrent;
+    bool m_removalOnly = false;
     QTimer m_spinnerTimer;
     int m_spinnerStep = 0;
     bool m_spinnerShown = false;

@@ -16,6 +16,7 @@ namespace {
 constexpr qreal margin = 6;
 constexpr qreal spinnerSide = 16;
 constexpr qreal spacing = 6;
+constexpr qreal noticeSpacing = 2;
 
 RowDrawing lookingRow(const ScannedBook &book, qreal width)
 {
@@ -47,7 +48,7 @@ RowDrawing failedRow(const ScannedBook &book, const QString &message, qreal widt
     const qreal noticeTop = top + isbnHeight + 2;
     drawing.symbols.append(
         {Symbols::Symbol::exclamationmarkTriangleFill, QRectF(margin, noticeTop, side, side)});
-    const qreal left = margin + side + spacing;
+    const qreal left = margin + side + noticeSpacing;
     const qreal textWidth = std::max(1.0, width - left - margin);
     qreal y = noticeTop;
     for (const QString &line : {message, ReviewList::failedHint()}) {

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace {
 
 // Lays the text out in lines of the width, broken between words, or inside a
@@ -72,10 +74,11 @@ qreal RowDrawing::textHeight(const QString &text, const QFont &font, qreal width
     const QString shown = shownText(text);
     // Most texts fit one line: measuring them is far cheaper than a layout.
     // A pixel to spare against rounding between measuring and laying out.
+    // Whole pixels, as widgets lay text out.
     if (!shown.contains(QChar::LineSeparator) && metrics.horizontalAdvance(shown) + 1 <= width)
-        return metrics.height();
+        return std::ceil(metrics.height());
     QTextLayout layout(shown, font);
-    return std::max(metrics.height(), layOut(layout, width));
+    return std::ceil(std::max(metrics.height(), layOut(layout, width)));
 }
 
 void RowDrawing::paint(QPainter &painter, const QPointF &origin, const QPalette &palette,
