@@ -112,6 +112,10 @@ void ReviewRowDelegate::forgetRows()
 
 QSize ReviewRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    // Until the list has its width nothing is measured: every text would
+    // wrap after each character.
+    if (m_rowWidth <= 0)
+        return {0, QFontMetrics(Style::body()).height()};
     const ScannedBook &shown = book(index);
     auto kept = m_heights.constFind(shown.id);
     if (kept == m_heights.cend()) {

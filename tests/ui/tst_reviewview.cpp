@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using ExportService::Format;
 using ExportService::Outcome;
@@ -680,6 +682,9 @@ private slots:
                     .toString()
                     .startsWith(u"Typed by hand, Authors: Missing"_s));
         QCOMPARE(screen.texts(isbnFailed).first(), u"Typed by hand"_s); // the preview's title
+        // The row takes the preview's height: the list laid its rows out anew.
+        QTRY_COMPARE(screen.view->list()->rowRect(screen.idOf(isbnFailed)).height(),
+                     int(std::ceil(screen.drawing(isbnFailed).height)));
     }
 };
 
