@@ -220,17 +220,15 @@ void ReviewList::removeSelection()
     emit deleteRequested();
 }
 
-// A row's texts changed: its height may have too, and any text selected in
-// it no longer stands where it was.
+// A row's texts changed: its kept height is stale (the list view lays every
+// row out again after a change), and any text selected in it no longer
+// stands where it was.
 void ReviewList::rowChanged(const QModelIndex &index)
 {
     const QUuid id = idOf(index);
     if (m_delegate->valueSelection && m_delegate->valueSelection->row == id)
         dropValueSelection();
-    const int before = m_delegate->sizeHint({}, index).height();
     m_delegate->forgetRow(id);
-    if (m_delegate->sizeHint({}, index).height() != before)
-        scheduleDelayedItemsLayout();
 }
 
 // A removal of many runs of rows comes as a reset: the selection of the

@@ -682,9 +682,16 @@ private slots:
                     .toString()
                     .startsWith(u"Typed by hand, Authors: Missing"_s));
         QCOMPARE(screen.texts(isbnFailed).first(), u"Typed by hand"_s); // the preview's title
-        // The row takes the preview's height: the list laid its rows out anew.
+        // The rows take their new heights: the list laid its rows out anew,
+        // also for a row that changed under a still screen.
         QTRY_COMPARE(screen.view->list()->rowRect(screen.idOf(isbnFailed)).height(),
                      int(std::ceil(screen.drawing(isbnFailed).height)));
+        BookMetadata late;
+        late.title = u"Found late"_s;
+        late.isbn = isbnLooking;
+        screen.session.update(screen.idOf(isbnLooking), late);
+        QTRY_COMPARE(screen.view->list()->rowRect(screen.idOf(isbnLooking)).height(),
+                     int(std::ceil(screen.drawing(isbnLooking).height)));
     }
 };
 
