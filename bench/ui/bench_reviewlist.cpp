@@ -1,7 +1,7 @@
 // The review screen over a long scan list: made and shown (what "Next" does
-// on every visit), the memory it takes per book, and the removal of every
-// other book. Its cost must follow the rows in view, not the list: the time
-// per book stays flat, and the memory per book small.
+// on every visit), the memory it takes per book, the removal of every other
+// book, and rows changing while it is shown. Its cost must follow the rows in view, not the list:
+// the time per book stays flat, and the memory per book small.
 
 #include "FakeLookupService.h"
 #include "SampleISBN.h"
@@ -145,6 +145,34 @@ BENCHMARK(removeEveryOther)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Lookups that end while the screen is shown: each row that changes costs
+// the list a layout of its rows from their kept heights, not a measuring
+// of them.
+void changeRows(benchmark::State &state)
+{
+    constexpr int changes = 100;
+    const int count = int(state.range(0));
+    World world(count);
+    auto view = showScreen(world);
+    BookMetadata record;
+    record.title = QStringLiteral("A title typed by hand");
+    for (auto _ : state) {
+        for (int n = 0; n < changes; ++n) {
+            record.isbn = sampleISBN(n);
+            world.session.update(world.session.books()[n * count / changes].id, record);
+            QApplication::processEvents();
+        }
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * changes);
+}
+BENCHMARK(changeRows)
+    ->Arg(250)
+    ->Arg(1000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
