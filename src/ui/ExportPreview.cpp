@@ -4,6 +4,7 @@
 #include "Symbols.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <cmath>
 
@@ -27,16 +28,33 @@ constexpr qreal rowSpacing = 2;
 constexpr qreal markerSpacing = 4;
 
 // The missing marker in the value cell: the symbol, then "Missing".
-void addMissingMarker(RowDrawing &drawing, const QFont &font, const QPointF &at, qreal width)
+void addMissingMarker(RowDrawing &drawing, const QFont &font, const QFontMetricsF &metrics,
+                      const QPointF &at, qreal width)
 {
-    const QFontMetricsF metrics(font);
     const qreal side = metrics.ascent();
     drawing.symbols.append({Symbols::Symbol::exclamationmarkCircleFill,
                             QRectF(at.x(), at.y() + (metrics.height() - side) / 2, side, side)});
     const qreal left = side + markerSpacing;
-    drawing.texts.append({text("Missing"), font, RowDrawing::Tone::orange,
-                          QRectF(at.x() + left, at.y(), std::max(1.0, width - left),
-                                 RowDrawing::textHeight(text("Missing"), font, width - left))});
+    drawing.texts.append(
+        {text("Missing"), font, RowDrawing::Tone::orange,
+         QRectF(at.x() + left, at.y(), std::max(1.0, width - left),
+                RowDrawing::textHeight(text("Missing"), font, metrics, width - left))});
+}
+
+// The labels are the same few texts in every row: measured once per font.
+// Main thread only, as every drawing.
+qreal labelTextWidth(const QString &label, const QFont &font, const QFontMetricsF &metrics)
+{
+    static QString measuredFont;
+    static QHash<QString, qreal> widths;
+    if (const QString key = font.key(); key != measuredFont) {
+        measuredFont = key;
+        widths.clear();
+    }
+    auto width = widths.constFind(label);
+    if (width == widths.cend())
+        width = widths.insert(label, std::ceil(metrics.horizontalAdvance(label)));
+    return *width;
 }
 
 } // namespace
@@ -86,7 +104,8 @@ RowDrawing ExportPreview::drawing(const BookMetadata &book, qreal width)
     RowDrawing drawing;
     const QString title = titleText(book);
     const QFont headline = Style::headline();
-    const qreal titleHeight = RowDrawing::textHeight(title, headline, width);
+    const qreal titleHeight =
+        RowDrawing::textHeight(title, headline, QFontMetricsF(headline), width);
     drawing.texts.append(
         {title, headline, RowDrawing::Tone::primary, QRectF(0, padding, width, titleHeight)});
 
@@ -95,7 +114,7 @@ RowDrawing ExportPreview::drawing(const BookMetadata &book, qreal width)
     const QList<Row> shown = rows(book);
     qreal labelWidth = 0;
     for (const Row &row : shown)
-        labelWidth = std::max(labelWidth, std::ceil(metrics.horizontalAdvance(row.label)));
+        labelWidth = std::max(labelWidth, labelTextWidth(row.label, font, metrics));
     const qreal valueLeft = labelWidth + columnSpacing;
     const qreal valueWidth = std::max(1.0, width - valueLeft);
     qreal top = padding + titleHeight + padding;
@@ -105,11 +124,11 @@ RowDrawing ExportPreview::drawing(const BookMetadata &book, qreal width)
                               QRectF(0, top, labelWidth, metrics.height()), -1, true});
         qreal height = metrics.height();
         if (row.value) {
-            height = RowDrawing::textHeight(*row.value, font, valueWidth);
+            height = RowDrawing::textHeight(*row.value, font, metrics, valueWidth);
             drawing.texts.append({*row.value, font, RowDrawing::Tone::primary,
                                   QRectF(valueLeft, top, valueWidth, height), value++});
         } else {
-            addMissingMarker(drawing, font, QPointF(valueLeft, top), valueWidth);
+            addMissingMarker(drawing, font, metrics, QPointF(valueLeft, top), valueWidth);
         }
         top += height + rowSpacing;
     }

@@ -23,7 +23,8 @@ RowDrawing lookingRow(const ScannedBook &book, qreal width)
     RowDrawing drawing;
     const QFont font = Style::body();
     const qreal left = margin + spinnerSide + spacing;
-    const qreal textHeight = RowDrawing::textHeight(book.isbn, font, width - left - margin);
+    const qreal textHeight =
+        RowDrawing::textHeight(book.isbn, font, QFontMetricsF(font), width - left - margin);
     drawing.height = std::max(spinnerSide, textHeight) + 2 * margin;
     const qreal middle = drawing.height / 2;
     drawing.spinner = QRectF(margin, middle - spinnerSide / 2, spinnerSide, spinnerSide);
@@ -39,12 +40,14 @@ RowDrawing failedRow(const ScannedBook &book, const QString &message, qreal widt
     RowDrawing drawing;
     const qreal inner = width - 2 * margin;
     const QFont headline = Style::headline();
-    const qreal isbnHeight = RowDrawing::textHeight(book.isbn, headline, inner);
+    const qreal isbnHeight =
+        RowDrawing::textHeight(book.isbn, headline, QFontMetricsF(headline), inner);
     drawing.texts.append(
         {book.isbn, headline, RowDrawing::Tone::primary, QRectF(margin, top, inner, isbnHeight)});
 
     const QFont font = Style::callout();
-    const qreal side = QFontMetricsF(font).ascent();
+    const QFontMetricsF metrics(font);
+    const qreal side = metrics.ascent();
     const qreal noticeTop = top + isbnHeight + 2;
     drawing.symbols.append(
         {Symbols::Symbol::exclamationmarkTriangleFill, QRectF(margin, noticeTop, side, side)});
@@ -52,7 +55,7 @@ RowDrawing failedRow(const ScannedBook &book, const QString &message, qreal widt
     const qreal textWidth = std::max(1.0, width - left - margin);
     qreal y = noticeTop;
     for (const QString &line : {message, ReviewList::failedHint()}) {
-        const qreal height = RowDrawing::textHeight(line, font, textWidth);
+        const qreal height = RowDrawing::textHeight(line, font, metrics, textWidth);
         drawing.texts.append(
             {line, font, RowDrawing::Tone::orange, QRectF(left, y, textWidth, height)});
         y += height + 1;

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,6 +29,19 @@ qreal layOut(QTextLayout &layout, qreal width)
     }
     layout.endLayout();
     return height;
+}
+
+// Whether the text surely fits one line of the width without shaping it:
+// no glyph of the font is wider than its widest, and printable Latin-1 text
+// needs no fallback font, whose glyphs could be wider (nor a tab stop).
+bool fitsOneLine(const QString &text, const QFontMetricsF &metrics, qreal width)
+{
+    if (text.size() * metrics.maxWidth() > width)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return (code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF);
+    });
 }
 
 QColor toneColor(RowDrawing::Tone tone, const QPalette &palette)
@@ -61,22 +75,30 @@ QTextLine lineAt(const QTextLayout &layout, qreal y)
 QString RowDrawing::shownText(const QString &text)
 {
     QString shown = text;
-    for (QChar &c : shown) {
-        if (c == u'\n' || c == u'\r')
-            c = QChar::LineSeparator;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown[i];
+        // "\r\n" is one break: its "\r" shows as a character of no width.
+        if (c == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n')
+            shown[i] = QChar(0x200B);
+        else if (c == u'\n' || c == u'\r')
+            shown[i] = QChar::LineSeparator;
     }
     return shown;
 }
 
-qreal RowDrawing::textHeight(const QString &text, const QFont &font, qreal width)
+qreal RowDrawing::textHeight(const QString &text, const QFont &font, const QFontMetricsF &metrics,
+                             qreal width)
 {
-    const QFontMetricsF metrics(font);
     const QString shown = shownText(text);
-    // Most texts fit one line: measuring them is far cheaper than a layout.
-    // A pixel to spare against rounding between measuring and laying out.
-    // Whole pixels, as widgets lay text out.
+    // Most texts fit one line: measuring them is far cheaper than a layout,
+    // and bounding them cheaper still. A pixel to spare against rounding
+    // between measuring and laying out; whole pixels, as widgets lay text
+    // out.
+    const qreal oneLine = std::ceil(metrics.height());
+    if (fitsOneLine(shown, metrics, width - 1))
+        return oneLine;
     if (!shown.contains(QChar::LineSeparator) && metrics.horizontalAdvance(shown) + 1 <= width)
-        return std::ceil(metrics.height());
+        return oneLine;
     QTextLayout layout(shown, font);
     return std::ceil(std::max(metrics.height(), layOut(layout, width)));
 }

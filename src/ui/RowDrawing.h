@@ -3,6 +3,7 @@
 #include "Symbols.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -60,8 +61,11 @@ struct RowDrawing
     // The text as drawn: a catalogue's line breaks stay line breaks, one
     // character for one, so positions in it are positions in the value.
     static QString shownText(const QString &text);
-    // The height of the text's lines, wrapped to the width.
-    static qreal textHeight(const QString &text, const QFont &font, qreal width);
+    // The height of the text's lines, wrapped to the width. Measuring with
+    // one font object (and its metrics) for many texts spares a look-up of
+    // the font's engine per text.
+    static qreal textHeight(const QString &text, const QFont &font, const QFontMetricsF &metrics,
+                            qreal width);
 
     // Paints the row with its top left corner at the origin, with the text
     // of the selection highlighted.

@@ -1,7 +1,11 @@
 #include "ui/ExportPreview.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QTest>
+#include <QTextLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using Row = ExportPreview::Row;
@@ -122,6 +126,43 @@ private slots:
         QFETCH(QList<Row>, rows);
         QCOMPARE(ExportPreview::titleText(record), title);
         QCOMPARE(ExportPreview::rows(record), rows);
+    }
+
+    // A text's measured height is that of its lines as drawn, whether it is
+    // measured cheaply (one short line) or laid out.
+    void textHeightIsTheDrawnHeight_data()
+    {
+        QTest::addColumn<QString>("text");
+        // 0: as many as the text takes.
+        QTest::addColumn<int>("lines");
+        QTest::newRow("short") << u"Pub"_s << 1;
+        QTest::newRow("tabs") << u"a\tb\tc\td\te\tf"_s << 0;
+        QTest::newRow("wide glyphs") << u"東京大学出版会東京大学出版会"_s << 0;
+        QTest::newRow("long") << u"Structure and Interpretation of Computer Programs"_s << 0;
+        QTest::newRow("CR LF") << u"one\r\ntwo"_s << 2;
+        QTest::newRow("LF, CR") << u"one\ntwo\rthree"_s << 3;
+        QTest::newRow("no space") << u"https://example.org/a-long-address"_s << 0;
+    }
+    void textHeightIsTheDrawnHeight()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        const QFont font = QApplication::font();
+        constexpr qreal width = 120;
+        QTextLayout layout(RowDrawing::shownText(text), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        QCOMPARE(RowDrawing::textHeight(text, font, QFontMetricsF(font), width), std::ceil(height));
+        if (lines > 0)
+            QCOMPARE(layout.lineCount(), lines);
     }
 
     // The preview as the review list draws it: every text verbatim, in the
