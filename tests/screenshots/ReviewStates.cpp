@@ -187,3 +187,32 @@ void reviewRowMenu(Shot &shot)
     menu->popup(list->viewport()->mapToGlobal(list->rowRect(rowId(shot, 0)).center()));
     Shot::settle();
 }
+
+// Texts that wrap: a long title, long author names, an address without
+// spaces and a long failure message.
+void reviewLongTexts(Shot &shot)
+{
+    WindowWorld &world = shot.world();
+    BookMetadata record = fullRecord();
+    record.isbn = QStringLiteral("9780000000019");
+    record.title = QStringLiteral("The Art and Craft of Cataloguing Everything: A Practical "
+                                  "Guide to Shelves, Catalogues, Barcodes and the People Who "
+                                  "Keep Them");
+    record.authors = {{QStringLiteral("Anna Maria"), QStringLiteral("Vandenberg-Oyelaran")},
+                      {QStringLiteral("Jean-Baptiste"), QStringLiteral("Delacroix-Montclair")},
+                      {QString(), QStringLiteral("The Shelving Society")}};
+    record.url = QStringLiteral("https://example.org/catalogue/records/"
+                                "an-address-far-too-long-for-one-line-of-the-list-that-goes-on-"
+                                "and-on-without-a-single-space-in-it");
+    world.lookup.answers.insert(record.isbn, record);
+    const QString failing = QStringLiteral("9788900000016");
+    world.lookup.answers.insert(
+        failing,
+        BookLookup::LookupError::network(
+            QStringLiteral("The catalogue answered with something that is not a list of books, and "
+                           "said so at great length, in more words than one line holds")));
+    world.session.add(record.isbn);
+    world.session.add(failing);
+    Shot::settle();
+    reviewScreen(shot);
+}
