@@ -126,22 +126,28 @@ void ScanSession::update(const QUuid &id, const BookMetadata &metadata)
     setState(row, ScannedBook::Found {metadata});
 }
 
+// One pass over the list, whatever the rows taken: removing every other row
+// of a long list costs no more than removing one run.
 void ScanSession::remove(const QSet<QUuid> &ids)
 {
     m_duplicateKeys.reset();
     changeBooks([&] {
-        for (qsizetype last = m_books.size() - 1; last >= 0; --last) {
-            if (!ids.contains(m_books[last].id))
-                continue;
-            qsizetype first = last;
-            while (first > 0 && ids.contains(m_books[first - 1].id))
-                --first;
-            for (qsizetype row = first; row <= last; ++row)
+        QList<int> removed;
+        qsizetype kept = 0;
+        for (qsizetype row = 0; row < m_books.size(); ++row) {
+            if (ids.contains(m_books[row].id)) {
                 m_touched.remove(m_books[row].id);
-            m_books.remove(first, last - first + 1);
-            Q_EMIT rowsRemoved(int(first), int(last));
-            last = first;
+                removed.append(int(row));
+            } else {
+                if (kept != row)
+                    m_books[kept] = std::move(m_books[row]);
+                ++kept;
+            }
         }
+        if (removed.isEmpty())
+            return;
+        m_books.erase(m_books.begin() + kept, m_books.end());
+        Q_EMIT rowsRemoved(removed);
     });
 }
 

@@ -79,9 +79,9 @@ Q_SIGNALS:
     // none of these left every row as it was.
     void rowInserted(int row);
     void rowChanged(int row);
-    // One run of removed rows, in the list as it was before the run went;
-    // runs are sent from the end of the list backwards.
-    void rowsRemoved(int first, int last);
+    // The rows one removal took, ascending, numbered in the list as it was
+    // before; sent once for the whole removal.
+    void rowsRemoved(const QList<int> &rows);
     void booksReset();
 
     void lastAddedChanged();

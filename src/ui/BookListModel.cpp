@@ -11,7 +11,7 @@ BookListModel::BookListModel(ScanSession &session, QObject *parent)
 {
     connect(&session, &ScanSession::rowInserted, this, &BookListModel::insert);
     connect(&session, &ScanSession::rowChanged, this, &BookListModel::change);
-    connect(&session, &ScanSession::rowsRemoved, this, &BookListModel::removeRun);
+    connect(&session, &ScanSession::rowsRemoved, this, &BookListModel::remove);
     connect(&session, &ScanSession::booksReset, this, &BookListModel::reset);
 }
 
@@ -118,13 +118,28 @@ void BookListModel::change(int row)
     emit dataChanged(changed, changed);
 }
 
-// Runs arrive from the end backwards, numbered in the list as it was before
-// each run went, which is this copy's numbering at that moment.
-void BookListModel::removeRun(int first, int last)
+// A removal of a few runs of rows goes run by run, from the end backwards,
+// so views keep their selection and current row; one of many runs is a
+// reset, as each run costs a pass over the rows here and in every view, and
+// removing every other row of a long list would cost the square of its
+// length.
+void BookListModel::remove(const QList<int> &rows)
 {
-    beginRemoveRows({}, first, last);
-    m_rows.remove(first, last - first + 1);
-    endRemoveRows();
+    constexpr qsizetype maxRuns = 8;
+    QList<std::pair<int, int>> runs;
+    for (const int row : rows) {
+        if (!runs.isEmpty() && runs.last().second + 1 == row)
+            runs.last().second = row;
+        else if (runs.size() < maxRuns)
+            runs.append({row, row});
+        else
+            return reset();
+    }
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        m_rows.remove(run->first, run->second - run->first + 1);
+        endRemoveRows();
+    }
 }
 
 void BookListModel::reset()

@@ -10,9 +10,10 @@ class ScanSession;
 
 // The scan session's books as a list model. It keeps its own copy of the
 // rows: the session tells which rows changed only after the change, and a
-// model must announce removals and insertions around its own data. Every
-// change touches only its rows, so a view keeps its selection and the cost
-// of a change does not grow with the list.
+// model must announce removals and insertions around its own data. A change
+// touches only its rows, so a view keeps its selection and the cost of a
+// change does not grow with the list; only a removal of many runs of rows is
+// a reset (see remove).
 class BookListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -48,7 +49,7 @@ public:
 private:
     void insert(int row);
     void change(int row);
-    void removeRun(int first, int last);
+    void remove(const QList<int> &rows);
     void reset();
 
     ScanSession &m_session;

@@ -3,10 +3,10 @@
 #include "Style.h"
 #include "Symbols.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QFontMetricsF>
+#include <QHash>
+
+#include <cmath>
 
 namespace {
 
@@ -22,31 +22,39 @@ std::optional<QString> nonEmpty(const std::optional<QString> &value)
     return std::nullopt;
 }
 
-QLabel *plainLabel(const QString &content, const QFont &font, QWidget *parent)
+constexpr qreal padding = 4;
+constexpr qreal columnSpacing = 8;
+constexpr qreal rowSpacing = 2;
+constexpr qreal markerSpacing = 4;
+
+// The missing marker in the value cell: the symbol, then "Missing".
+void addMissingMarker(RowDrawing &drawing, const QFont &font, const QFontMetricsF &metrics,
+                      const QPointF &at, qreal width)
 {
-    auto *label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
+    const qreal side = metrics.ascent();
+    drawing.symbols.append({Symbols::Symbol::exclamationmarkCircleFill,
+                            QRectF(at.x(), at.y() + (metrics.height() - side) / 2, side, side)});
+    const qreal left = side + markerSpacing;
+    drawing.texts.append(
+        {text("Missing"), font, RowDrawing::Tone::orange,
+         QRectF(at.x() + left, at.y(), std::max(1.0, width - left),
+                RowDrawing::textHeight(text("Missing"), font, metrics, width - left))});
 }
 
-QWidget *missingMarker(QWidget *parent)
+// The labels are the same few texts in every row: measured once per font.
+// Main thread only, as every drawing.
+qreal labelTextWidth(const QString &label, const QFont &font, const QFontMetricsF &metrics)
 {
-    auto *marker = new QWidget(parent);
-    auto *layout = new QHBoxLayout(marker);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    const QFont font = Style::callout();
-    const int side = QFontMetrics(font).ascent();
-    auto *icon = new QLabel(marker);
-    icon->setPixmap(Symbols::icon(Symbols::Symbol::exclamationmarkCircleFill, Style::orange())
-                        .pixmap(QSize(side, side), parent->devicePixelRatioF()));
-    QLabel *label = plainLabel(text("Missing"), font, marker);
-    Style::setTextColor(*label, Style::orange());
-    layout->addWidget(icon);
-    layout->addWidget(label);
-    layout->addStretch();
-    return marker;
+    static QString measuredFont;
+    static QHash<QString, qreal> widths;
+    if (const QString key = font.key(); key != measuredFont) {
+        measuredFont = key;
+        widths.clear();
+    }
+    auto width = widths.constFind(label);
+    if (width == widths.cend())
+        width = widths.insert(label, std::ceil(metrics.horizontalAdvance(label)));
+    return *width;
 }
 
 } // namespace
@@ -91,42 +99,39 @@ QString ExportPreview::plainText(const BookMetadata &book)
     return lines.join(u'\n');
 }
 
-ExportPreview::ExportPreview(const BookMetadata &book, QWidget *parent)
-    : QWidget(parent)
+RowDrawing ExportPreview::drawing(const BookMetadata &book, qreal width)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(4);
-    QLabel *title = plainLabel(titleText(book), Style::headline(), this);
-    title->setWordWrap(true);
-    layout->addWidget(title);
+    RowDrawing drawing;
+    const QString title = titleText(book);
+    const QFont headline = Style::headline();
+    const qreal titleHeight =
+        RowDrawing::textHeight(title, headline, QFontMetricsF(headline), width);
+    drawing.texts.append(
+        {title, headline, RowDrawing::Tone::primary, QRectF(0, padding, width, titleHeight)});
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(2);
-    grid->setColumnStretch(1, 1);
     const QFont font = Style::callout();
-    int line = 0;
-    for (const Row &row : rows(book)) {
-        QLabel *label = plainLabel(row.label, font, this);
-        Style::setTextColor(*label, Style::secondary(palette()));
-        label->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
-        grid->addWidget(label, line, 0);
+    const QFontMetricsF metrics(font);
+    const QList<Row> shown = rows(book);
+    qreal labelWidth = 0;
+    for (const Row &row : shown)
+        labelWidth = std::max(labelWidth, labelTextWidth(row.label, font, metrics));
+    const qreal valueLeft = labelWidth + columnSpacing;
+    const qreal valueWidth = std::max(1.0, width - valueLeft);
+    qreal top = padding + titleHeight + padding;
+    int value = 0;
+    for (const Row &row : shown) {
+        drawing.texts.append({row.label, font, RowDrawing::Tone::secondary,
+                              QRectF(0, top, labelWidth, metrics.height()), -1, true});
+        qreal height = metrics.height();
         if (row.value) {
-            QLabel *value = plainLabel(*row.value, font, this);
-            value->setTextInteractionFlags(Qt::TextSelectableByMouse
-                                           | Qt::TextSelectableByKeyboard);
-            value->setWordWrap(true);
-            value->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-            // Without an alignment here the value takes the column's whole
-            // width and wraps only there.
-            grid->addWidget(value, line, 1);
-            m_values.append(value);
+            height = RowDrawing::textHeight(*row.value, font, metrics, valueWidth);
+            drawing.texts.append({*row.value, font, RowDrawing::Tone::primary,
+                                  QRectF(valueLeft, top, valueWidth, height), value++});
         } else {
-            grid->addWidget(missingMarker(this), line, 1, Qt::AlignLeading | Qt::AlignTop);
+            addMissingMarker(drawing, font, metrics, QPointF(valueLeft, top), valueWidth);
         }
-        ++line;
+        top += height + rowSpacing;
     }
-    layout->addLayout(grid);
-    setAccessibleName(plainText(book).replace(u'\n', QStringLiteral(", ")));
+    drawing.height = top - (shown.isEmpty() ? 0 : rowSpacing) + padding;
+    return drawing;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "RowDrawing.h"
+
 #include "model/BookMetadata.h"
 
+#include <QCoreApplication>
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -11,11 +13,10 @@
 // the details the export formats carry. Authors, publisher, place and year
 // show "Missing" when the record lacks them; the other details are left out
 // when absent. Values are shown verbatim and can be selected and copied.
-class QLabel;
-
-class ExportPreview : public QWidget
+// The review list draws it as the row of a found book.
+class ExportPreview
 {
-    Q_OBJECT
+    Q_DECLARE_TR_FUNCTIONS(ExportPreview)
 
 public:
     struct Row
@@ -27,8 +28,6 @@ public:
         friend bool operator==(const Row &, const Row &) = default;
     };
 
-    explicit ExportPreview(const BookMetadata &book, QWidget *parent = nullptr);
-
     // The full title, or "Untitled" when it is empty.
     static QString titleText(const BookMetadata &book);
     // The grid's rows, in order.
@@ -36,9 +35,7 @@ public:
     // Everything shown, as one text for a screen reader or the clipboard.
     static QString plainText(const BookMetadata &book);
 
-    // The labels that show the values, in the order of rows().
-    const QList<QLabel *> &values() const { return m_values; }
-
-private:
-    QList<QLabel *> m_values;
+    // The preview laid out for the width: the title, then the grid's labels
+    // and values, the values numbered as the rows that have one, in order.
+    static RowDrawing drawing(const BookMetadata &book, qreal width);
 };

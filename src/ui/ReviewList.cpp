@@ -1,151 +1,56 @@
 #include "ReviewList.h"
 
 #include "ActivityIndicator.h"
+#include "BookListModel.h"
 #include "ExportPreview.h"
+#include "ReviewRowDelegate.h"
 #include "RowFocus.h"
 #include "RowMenu.h"
 #include "Style.h"
-#include "Symbols.h"
 
 #include "model/ScanSession.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
-#include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 
-constexpr int idRole = Qt::UserRole;
-
-QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-QString failedHint()
-{
-    return ReviewList::tr(
-        "Double-click to enter the details by hand; the book isn't exported until then.");
-}
-
-QWidget *lookingRow(const ScannedBook &book)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(6, 6, 6, 6);
-    auto *spinner = new ActivityIndicator(row);
-    spinner->setFixedSize(16, 16);
-    spinner->setColor(Style::secondary(row->palette()));
-    layout->addWidget(spinner);
-    QLabel *isbn = plainLabel(book.isbn, Style::body(), row);
-    Style::setTextColor(*isbn, Style::secondary(row->palette()));
-    layout->addWidget(isbn, 1);
-    return row;
-}
-
-QWidget *failedRow(const ScannedBook &book, const QString &message)
-{
-    auto *row = new QWidget;
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(2);
-    layout->addWidget(plainLabel(book.isbn, Style::headline(), row));
-
-    auto *notice = new QHBoxLayout;
-    const QFont font = Style::callout();
-    const int side = QFontMetrics(font).ascent();
-    auto *icon = new QLabel(row);
-    icon->setPixmap(Symbols::icon(Symbols::Symbol::exclamationmarkTriangleFill, Style::orange())
-                        .pixmap(QSize(side, side), row->devicePixelRatioF()));
-    notice->addWidget(icon, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    for (const QString &line : {message, failedHint()}) {
-        QLabel *label = plainLabel(line, font, row);
-        label->setWordWrap(true);
-        Style::setTextColor(*label, Style::orange());
-        texts->addWidget(label);
-    }
-    notice->addLayout(texts, 1);
-    layout->addLayout(notice);
-    return row;
-}
-
-QWidget *foundRow(const BookMetadata &record)
-{
-    auto *row = new QWidget;
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(6, 0, 6, 0);
-    auto *preview = new ExportPreview(record, row);
-    // The list keeps the keyboard focus: Ctrl+C there copies a value's
-    // selected text (see ReviewList::mousePressEvent).
-    for (QLabel *value : preview->values())
-        value->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(preview);
-    return row;
-}
-
-QWidget *rowWidget(const ScannedBook &book)
-{
-    QWidget *row = nullptr;
-    if (const BookMetadata *record = book.metadata())
-        row = foundRow(*record);
-    else if (const auto *failed = std::get_if<ScannedBook::Failed>(&book.state))
-        row = failedRow(book, failed->message);
-    else
-        row = lookingRow(book);
-    // The list takes every click on the row: selection, double click and
-    // context menu work anywhere in it; it hands a press that starts on a
-    // value's text to that value.
-    row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->setFocusPolicy(Qt::NoFocus);
-    return row;
-}
-
-// Rows are widgets with text in several colours: a selected row gets a light
-// tint of the highlight, so every text colour stays readable on it, and the
-// current row a thin outline for keyboard users.
-class RowBackground final : public QStyledItemDelegate
+// The session's rows as the scanning list has them, read aloud as the
+// review list shows them.
+class ReviewListModel final : public BookListModel
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using BookListModel::BookListModel;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &) const override
+    QVariant data(const QModelIndex &index, int role) const override
     {
-        QColor highlight = option.palette.color(QPalette::Highlight);
-        if (option.state & QStyle::State_Selected) {
-            QColor tint = highlight;
-            tint.setAlphaF(0.22);
-            painter->fillRect(option.rect, tint);
-        }
-        if (option.state & QStyle::State_HasFocus) {
-            painter->save();
-            painter->setPen(QPen(highlight, 1));
-            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-            painter->restore();
-        }
+        if (role == Qt::AccessibleTextRole
+            && checkIndex(index,
+                          CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return ReviewList::accessibleText(book(index.row()));
+        return BookListModel::data(index, role);
     }
 };
 
 } // namespace
 
+struct ReviewList::ValuePress
+{
+    std::unique_ptr<QMouseEvent> press;
+    QPersistentModelIndex row;
+    RowDrawing::Selection at;
+    bool dragging = false;
+};
+
 ReviewList::ReviewList(ScanSession &session, QWidget *parent)
-    : QListWidget(parent)
+    : QListView(parent)
     , m_session(session)
+    , m_model(new ReviewListModel(session, this))
+    , m_delegate(new ReviewRowDelegate(this))
     , m_empty(new QLabel(tr("No books to export"), this))
 {
     // Before anything that tells accessibility about the list (its name):
@@ -154,58 +59,100 @@ ReviewList::ReviewList(ScanSession &session, QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAccessibleName(tr("Books"));
-    setItemDelegate(new RowBackground(this));
+    m_delegate->spinnerStep = [this] { return m_spinnerStep; };
+    m_delegate->spinnerPainted = [this] {
+        m_spinnerShown = true;
+        if (!m_spinnerTimer.isActive())
+            m_spinnerTimer.start();
+    };
+    setItemDelegate(m_delegate);
+    setModel(m_model);
     // Some room above the first row.
     setViewportMargins(0, 8, 0, 0);
     // Over the viewport, not in it: see EmptyListText.
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     Style::setTextColor(*m_empty, Style::secondary(palette()));
 
-    connect(&session, &ScanSession::rowInserted, this, &ReviewList::insertRow);
-    connect(&session, &ScanSession::rowChanged, this, &ReviewList::setRow);
-    connect(&session, &ScanSession::rowsRemoved, this, [this](int first, int last) {
-        for (int row = last; row >= first; --row)
-            delete takeItem(row);
+    m_spinnerTimer.setInterval(ActivityIndicator::stepMilliseconds);
+    connect(&m_spinnerTimer, &QTimer::timeout, this, &ReviewList::spinnerTick);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &ReviewList::rowChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ReviewList::updateEmptyText);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ReviewList::updateEmptyText);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &ReviewList::keepSelectionAcrossReset);
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            &ReviewList::restoreSelectionAfterReset);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        dropValueSelection();
+        emit selectedIdsChanged();
     });
-    connect(&session, &ScanSession::booksReset, this, &ReviewList::rebuild);
-    connect(&session, &ScanSession::booksChanged, this, [this] {
-        // A change the row signals did not describe: start over.
-        if (count() != m_session.books().size())
-            rebuild();
-        updateEmptyText();
-    });
-    connect(this, &QListWidget::itemSelectionChanged, this, &ReviewList::dropValueSelection);
-    rebuild();
+    updateEmptyText();
 }
 
-QUuid ReviewList::idOf(const QListWidgetItem *item) const
+ReviewList::~ReviewList() = default;
+
+QUuid ReviewList::idOf(const QModelIndex &index) const
 {
-    return item ? item->data(idRole).toUuid() : QUuid();
+    return index.isValid() ? m_model->book(index.row()).id : QUuid();
+}
+
+QRect ReviewList::rowRect(const QUuid &id) const
+{
+    return visualRect(m_model->indexOf(id));
+}
+
+int ReviewList::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QUuid ReviewList::idAt(int row) const
+{
+    return m_model->book(row).id;
 }
 
 int ReviewList::rowOf(const QUuid &id) const
 {
-    for (int row = 0; row < count(); ++row) {
-        if (idOf(item(row)) == id)
-            return row;
-    }
-    return -1;
+    return m_model->indexOf(id).row();
 }
 
+// By the selection's ranges: QItemSelectionModel::selectedRows() copies
+// every range for every selected row, which grows as the square of a
+// scattered selection.
 QSet<QUuid> ReviewList::selectedIds() const
 {
     QSet<QUuid> ids;
-    for (const QListWidgetItem *item : selectedItems())
-        ids.insert(idOf(item));
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            ids.insert(m_model->book(row).id);
+    }
     return ids;
 }
 
+// One range per run of selected rows, set at once.
 void ReviewList::selectIds(const QSet<QUuid> &ids)
 {
-    for (int row = 0; row < count(); ++row)
-        item(row)->setSelected(ids.contains(idOf(item(row))));
+    QItemSelection selection;
+    const int count = m_model->rowCount();
+    for (int row = 0; row < count; ++row) {
+        if (!ids.contains(m_model->book(row).id))
+            continue;
+        int last = row;
+        while (last + 1 < count && ids.contains(m_model->book(last + 1).id))
+            ++last;
+        selection.select(m_model->index(row), m_model->index(last));
+        row = last;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+QString ReviewList::failedHint()
+{
+    return tr("Double-click to enter the details by hand; the book isn't exported until then.");
 }
 
 QString ReviewList::accessibleText(const ScannedBook &book)
@@ -248,18 +195,24 @@ QMenu *ReviewList::rowMenu(const QUuid &id, QWidget *parent)
     return menu;
 }
 
-void ReviewList::prepareRowMenu(QListWidgetItem *item)
+void ReviewList::prepareRowMenu(const QModelIndex &index)
 {
-    const QSet<QUuid> selected = selectedIds();
-    const QSet<QUuid> kept = RowMenu::rowsTaken(selected, idOf(item));
-    setCurrentItem(item,
-                   kept == selected ? QItemSelectionModel::NoUpdate
-                                    : QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(index, RowMenu::pressCommand(selectedIds(), idOf(index)));
 }
 
-QLabel *ReviewList::selectedValue() const
+QString ReviewList::selectedValueText() const
 {
-    return m_selectedValue && m_selectedValue->hasSelectedText() ? m_selectedValue.data() : nullptr;
+    const auto &selected = m_delegate->valueSelection;
+    if (!selected || selected->selection.isEmpty())
+        return {};
+    const QModelIndex index = m_model->indexOf(selected->row);
+    return index.isValid() ? drawingOf(index).selectedText(selected->selection) : QString();
+}
+
+// The row as the delegate paints it, for finding what lies under a point.
+RowDrawing ReviewList::drawingOf(const QModelIndex &index) const
+{
+    return ReviewRowDelegate::drawing(m_model->book(index.row()), visualRect(index).width());
 }
 
 void ReviewList::removeSelection()
@@ -267,50 +220,82 @@ void ReviewList::removeSelection()
     emit deleteRequested();
 }
 
-void ReviewList::insertRow(int row)
+// A row's texts changed: its kept height is stale (the list view lays every
+// row out again after a change), and any text selected in it no longer
+// stands where it was.
+void ReviewList::rowChanged(const QModelIndex &index)
 {
-    insertItem(row, new QListWidgetItem);
-    setRow(row);
+    const QUuid id = idOf(index);
+    if (m_delegate->valueSelection && m_delegate->valueSelection->row == id)
+        dropValueSelection();
+    m_delegate->forgetRow(id);
 }
 
-void ReviewList::setRow(int row)
+// A removal of many runs of rows comes as a reset: the selection of the
+// rows that stay is kept by id, and a current row that went leaves the
+// current on the row that stayed before it (else the first), as the item
+// view does for a removal of one run. The rows that stay keep their kept
+// heights, so the cost follows the rows removed and shown.
+void ReviewList::keepSelectionAcrossReset()
 {
-    const ScannedBook &book = m_session.books().at(row);
-    QListWidgetItem *item = this->item(row);
-    item->setData(idRole, book.id);
-    item->setData(Qt::AccessibleTextRole, accessibleText(book));
-    QWidget *widget = rowWidget(book);
-    const int width = viewport()->width();
-    item->setSizeHint(QSize(width,
-                            widget->hasHeightForWidth() ? widget->heightForWidth(width)
-                                                        : widget->sizeHint().height()));
-    setItemWidget(item, widget);
-}
-
-void ReviewList::rebuild()
-{
-    clear();
-    for (int row = 0; row < m_session.books().size(); ++row)
-        insertRow(row);
-    updateEmptyText();
-}
-
-void ReviewList::fitRowHeights()
-{
-    const int width = viewport()->width();
-    for (int row = 0; row < count(); ++row) {
-        QWidget *widget = itemWidget(item(row));
-        if (!widget)
-            continue;
-        const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width)
-                                                       : widget->sizeHint().height();
-        item(row)->setSizeHint(QSize(width, height));
+    dropValueSelection();
+    m_keptSelection = selectedIds();
+    m_keptCurrent.reset();
+    const QList<ScannedBook> &now = m_session.books();
+    const QUuid current = idOf(currentIndex());
+    qsizetype stayed = 0;
+    std::optional<qsizetype> stayedBeforeCurrent;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QUuid id = m_model->book(row).id;
+        if (id == current)
+            stayedBeforeCurrent = stayed;
+        if (stayed < now.size() && now[stayed].id == id)
+            ++stayed;
+        else
+            m_delegate->forgetRow(id);
     }
+    // Anything but the rows before less some of them is a new list.
+    m_removalOnly = stayed == now.size();
+    if (!stayedBeforeCurrent || now.isEmpty())
+        return;
+    const qsizetype at = *stayedBeforeCurrent;
+    if (at < now.size() && now[at].id == current)
+        m_keptCurrent = current;
+    else
+        m_keptCurrent = now[std::max<qsizetype>(0, at - 1)].id;
+}
+
+void ReviewList::restoreSelectionAfterReset()
+{
+    if (!std::exchange(m_removalOnly, false))
+        m_delegate->forgetRows();
+    const QSet<QUuid> selection = std::exchange(m_keptSelection, {});
+    if (const auto current = std::exchange(m_keptCurrent, std::nullopt)) {
+        const QModelIndex index = m_model->indexOf(*current);
+        if (index.isValid())
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    if (!selection.isEmpty())
+        selectIds(selection);
+    updateEmptyText();
 }
 
 void ReviewList::updateEmptyText()
 {
-    m_empty->setVisible(count() == 0);
+    m_empty->setVisible(m_model->rowCount() == 0);
+}
+
+// The spinners turn while one is painted; the timer stops once none was
+// painted during a whole step.
+void ReviewList::spinnerTick()
+{
+    if (!m_spinnerShown) {
+        m_spinnerTimer.stop();
+        return;
+    }
+    m_spinnerShown = false;
+    m_spinnerStep = (m_spinnerStep + 1) % ActivityIndicator::spokes;
+    viewport()->update();
 }
 
 bool ReviewList::event(QEvent *event)
@@ -319,12 +304,13 @@ bool ReviewList::event(QEvent *event)
     // Return must not take it first.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && currentItem()) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && currentIndex().isValid()) {
             event->accept();
             return true;
         }
     }
-    return QListWidget::event(event);
+    return QListView::event(event);
 }
 
 void ReviewList::keyPressEvent(QKeyEvent *event)
@@ -334,148 +320,165 @@ void ReviewList::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
-        if (const QLabel *value = selectedValue())
-            QGuiApplication::clipboard()->setText(value->selectedText());
-        else
+        const QString text = selectedValueText();
+        if (text.isEmpty())
             copySelection();
+        else
+            QGuiApplication::clipboard()->setText(text);
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
-        emit editRequested(idOf(currentItem()));
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && currentIndex().isValid()) {
+        emit editRequested(idOf(currentIndex()));
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
-// A press that starts on a value's text selects text in it, as in any text
-// (drag, then Ctrl+C); anywhere else on the row it is the list's. The right
-// button only opens the row's menu, with RowMenu's selection rule.
+// A left press on a value's text is held back: a drag from it selects text
+// in the value, a release without a drag is a click on the row, handed to
+// the item view with the press, so plain, Ctrl and Shift clicks select as
+// anywhere on the row. The right button only opens the row's menu, with
+// RowMenu's selection rule.
 void ReviewList::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
+    m_valuePress.reset();
     if (event->button() == Qt::RightButton) {
-        if (QListWidgetItem *item = itemAt(at))
-            prepareRowMenu(item);
+        const QModelIndex index = indexAt(at);
+        if (index.isValid())
+            prepareRowMenu(index);
         event->accept();
         return;
     }
-    QLabel *value = event->button() == Qt::LeftButton ? valueAt(at) : nullptr;
-    if (m_selectedValue != value)
-        dropValueSelection();
-    if (!value) {
-        QListWidget::mousePressEvent(event);
-        return;
+    const QModelIndex index = event->button() == Qt::LeftButton ? indexAt(at) : QModelIndex();
+    if (index.isValid()) {
+        const QPoint inRow = at - visualRect(index).topLeft();
+        if (const auto value = drawingOf(index).valueAt(inRow)) {
+            m_valuePress.reset(new ValuePress {
+                std::unique_ptr<QMouseEvent>(static_cast<QMouseEvent *>(event->clone())), index,
+                *value});
+            setFocus(Qt::MouseFocusReason);
+            event->accept();
+            return;
+        }
     }
-    m_pressedValue = value;
-    m_selectedValue = value;
-    setFocus(Qt::MouseFocusReason);
-    sendToValue(value, event);
+    dropValueSelection();
+    QListView::mousePressEvent(event);
 }
 
 void ReviewList::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressedValue)
-        sendToValue(m_pressedValue, event);
-    else
-        QListWidget::mouseMoveEvent(event);
+    if (!m_valuePress) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    if (!m_valuePress->dragging) {
+        const QPoint moved = at - m_valuePress->press->position().toPoint();
+        if (moved.manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_valuePress->dragging = true;
+        dropValueSelection();
+        m_delegate->valueSelection =
+            ReviewRowDelegate::ValueSelection {idOf(m_valuePress->row), m_valuePress->at};
+    }
+    updateValueSelection(at);
+}
+
+void ReviewList::updateValueSelection(const QPoint &position)
+{
+    const QModelIndex index = m_valuePress->row;
+    auto &selected = m_delegate->valueSelection;
+    if (!index.isValid() || !selected)
+        return;
+    const QRect row = visualRect(index);
+    RowDrawing::Selection &selection = selected->selection;
+    selection.cursor = drawingOf(index).positionIn(selection.value, position - row.topLeft());
+    viewport()->update(row);
 }
 
 void ReviewList::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         event->accept();
-    } else if (QLabel *value = m_pressedValue) {
-        m_pressedValue = nullptr;
-        sendToValue(value, event);
-    } else {
-        QListWidget::mouseReleaseEvent(event);
+        return;
     }
+    const std::unique_ptr<ValuePress> press = std::move(m_valuePress);
+    if (!press || event->button() != Qt::LeftButton) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    if (press->dragging) {
+        event->accept();
+        return;
+    }
+    dropValueSelection();
+    QListView::mousePressEvent(press->press.get());
+    QListView::mouseReleaseEvent(event);
 }
 
 // A double click opens the row's editor wherever it lands, on a value too.
 void ReviewList::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QListWidgetItem *item =
-        event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr;
-    if (!item) {
-        QListWidget::mouseDoubleClickEvent(event);
+    const QModelIndex index =
+        event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    if (!index.isValid()) {
+        QListView::mouseDoubleClickEvent(event);
         return;
     }
     event->accept();
-    emit editRequested(idOf(item));
+    emit editRequested(idOf(index));
 }
 
 void ReviewList::contextMenuEvent(QContextMenuEvent *event)
 {
-    QListWidgetItem *item = event->reason() == QContextMenuEvent::Mouse
-        ? itemAt(event->pos()) // viewport coordinates
-        : currentItem();
-    if (!item)
+    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+    const QModelIndex index =
+        mouse ? indexAt(viewport()->mapFrom(this, event->pos())) : currentIndex();
+    if (!index.isValid())
         return;
-    prepareRowMenu(item);
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse
-        ? event->globalPos()
-        : viewport()->mapToGlobal(visualItemRect(item).center());
-    const std::unique_ptr<QMenu> menu(rowMenu(idOf(item), this));
+    prepareRowMenu(index);
+    const QPoint at =
+        mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(index).center());
+    const std::unique_ptr<QMenu> menu(rowMenu(idOf(index), this));
     menu->exec(at);
-}
-
-// The value under a point of the viewport: on the value's text itself, so
-// a press beside a short value still takes the row.
-QLabel *ReviewList::valueAt(const QPoint &position) const
-{
-    QListWidgetItem *item = itemAt(position);
-    const QWidget *row = item ? itemWidget(item) : nullptr;
-    const auto *preview = row ? row->findChild<ExportPreview *>() : nullptr;
-    if (!preview)
-        return nullptr;
-    for (QLabel *value : preview->values()) {
-        const QRect text =
-            QFontMetrics(value->font())
-                .boundingRect(value->contentsRect(), int(value->alignment()) | Qt::TextWordWrap,
-                              value->text());
-        if (text.contains(value->mapFrom(viewport(), position)))
-            return value;
-    }
-    return nullptr;
-}
-
-void ReviewList::sendToValue(QLabel *value, QMouseEvent *event)
-{
-    QMouseEvent mapped(event->type(), value->mapFrom(viewport(), event->position()),
-                       event->scenePosition(), event->globalPosition(), event->button(),
-                       event->buttons(), event->modifiers(), event->pointingDevice());
-    QCoreApplication::sendEvent(value, &mapped);
-    event->accept();
 }
 
 void ReviewList::dropValueSelection()
 {
-    if (m_selectedValue)
-        m_selectedValue->setSelection(0, 0);
-    m_selectedValue = nullptr;
+    if (!m_delegate->valueSelection)
+        return;
+    const QRect row = rowRect(m_delegate->valueSelection->row);
+    m_delegate->valueSelection.reset();
+    viewport()->update(row);
 }
 
+// Also called when the viewport alone changes size (a scroll bar comes or
+// goes): the rows wrap their texts to the viewport's width.
 void ReviewList::resizeEvent(QResizeEvent *event)
 {
-    QListWidget::resizeEvent(event);
+    QListView::resizeEvent(event);
     m_empty->setGeometry(viewport()->geometry());
-    fitRowHeights();
+    if (m_delegate->setRowWidth(viewport()->width()))
+        scheduleDelayedItemsLayout();
 }
 
 void ReviewList::focusInEvent(QFocusEvent *event)
 {
-    QListWidget::focusInEvent(event);
+    QListView::focusInEvent(event);
     RowFocus::reportAfterFocusIn(this);
 }
 
 void ReviewList::copySelection() const
 {
+    const QSet<QUuid> selected = selectedIds();
     QStringList texts;
-    for (int row = 0; row < count(); ++row) {
-        if (!item(row)->isSelected())
+    for (int row = 0; row < m_model->rowCount() && texts.size() < selected.size(); ++row) {
+        const ScannedBook &book = m_model->book(row);
+        if (!selected.contains(book.id))
             continue;
-        const ScannedBook &book = m_session.books().at(row);
         const BookMetadata *record = book.metadata();
         texts.append(record ? ExportPreview::plainText(*record) : accessibleText(book));
     }

@@ -48,7 +48,7 @@ ReviewView::ReviewView(const WindowContext &context, QWidget *parent)
     layout->addWidget(divider);
     layout->addWidget(makeBottomBar());
 
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &ReviewView::refresh);
+    connect(m_list, &ReviewList::selectedIdsChanged, this, &ReviewView::refresh);
     connect(m_list, &ReviewList::editRequested, this, &ReviewView::edit);
     connect(m_list, &ReviewList::removeRequested, this, &ReviewView::remove);
     connect(m_list, &ReviewList::deleteRequested, this, &ReviewView::removeSelected);

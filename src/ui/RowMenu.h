@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QItemSelectionModel>
 #include <QSet>
 #include <QUuid>
 
@@ -12,5 +13,9 @@ namespace RowMenu {
 // takes: the selection when the row is part of it, else that row alone, as
 // Linux desktops do.
 QSet<QUuid> rowsTaken(const QSet<QUuid> &selection, const QUuid &row);
+// What a right press (or the menu key) on a row does to the selection, the
+// row becoming current: keeps it when the row is part of it, else selects
+// the row alone.
+QItemSelectionModel::SelectionFlags pressCommand(const QSet<QUuid> &selection, const QUuid &row);
 
 } // namespace RowMenu

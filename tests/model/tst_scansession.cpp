@@ -480,9 +480,8 @@ private Q_SLOTS:
         QCOMPARE(changed.last().first().toInt(), 3);
 
         s->remove({s->books()[0].id, s->books()[2].id, s->books()[3].id});
-        QCOMPARE(removed.size(), 2);
-        QCOMPARE(removed[0], (QList<QVariant> {2, 3}));
-        QCOMPARE(removed[1], (QList<QVariant> {0, 0}));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed[0].first().value<QList<int>>(), (QList<int> {0, 2, 3}));
         QCOMPARE(s->books().size(), 2);
         QCOMPARE(s->books()[0].isbn, korean);
         QCOMPARE(s->books()[1].isbn, u"9784101010014"_qs);

@@ -2,15 +2,16 @@
 
 #include "ui/ContentView.h"
 #include "ui/EditSheet.h"
-#include "ui/ExportPreview.h"
 #include "ui/ReviewList.h"
+#include "ui/ReviewRowDelegate.h"
 #include "ui/ReviewView.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -86,7 +87,8 @@ QUuid rowId(Shot &shot, int row)
 void selectTwo(Shot &shot, ReviewView *view)
 {
     view->list()->selectIds({rowId(shot, 0), rowId(shot, 2)});
-    view->list()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+    view->list()->selectionModel()->setCurrentIndex(view->list()->model()->index(2, 0),
+                                                    QItemSelectionModel::NoUpdate);
     Shot::settle();
 }
 
@@ -158,11 +160,15 @@ void reviewSelectedValue(Shot &shot)
 {
     ReviewView *view = reviewScreen(shot);
     ReviewList *list = view->list();
-    QLabel *url = list->itemWidget(list->item(0))->findChild<ExportPreview *>()->values().at(6);
-    const int middle = url->height() / 2;
-    const QPoint start = url->mapTo(list->viewport(), QPoint(1, middle));
-    const QPoint end = url->mapTo(
-        list->viewport(), QPoint(url->fontMetrics().horizontalAdvance(url->text()), middle));
+    const QRect row = list->rowRect(rowId(shot, 0));
+    const RowDrawing drawing =
+        ReviewRowDelegate::drawing(shot.world().session.books().at(0), row.width());
+    const auto url = std::find_if(drawing.texts.begin(), drawing.texts.end(),
+                                  [](const RowDrawing::Text &text) { return text.value == 6; });
+    const qreal middle = url->box.top() + QFontMetricsF(url->font).height() / 2;
+    const QPoint start = row.topLeft() + QPointF(url->box.left() + 1, middle).toPoint();
+    const qreal width = QFontMetricsF(url->font).horizontalAdvance(url->text);
+    const QPoint end = row.topLeft() + QPointF(url->box.left() + width, middle).toPoint();
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, start);
     QMouseEvent drag(QEvent::MouseMove, end, list->viewport()->mapToGlobal(end), Qt::NoButton,
                      Qt::LeftButton, {});
@@ -178,6 +184,35 @@ void reviewRowMenu(Shot &shot)
     selectTwo(shot, view);
     ReviewList *list = view->list();
     QMenu *menu = list->rowMenu(rowId(shot, 0), list);
-    menu->popup(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center()));
+    menu->popup(list->viewport()->mapToGlobal(list->rowRect(rowId(shot, 0)).center()));
     Shot::settle();
+}
+
+// Texts that wrap: a long title, long author names, an address without
+// spaces and a long failure message.
+void reviewLongTexts(Shot &shot)
+{
+    WindowWorld &world = shot.world();
+    BookMetadata record = fullRecord();
+    record.isbn = QStringLiteral("9780000000019");
+    record.title = QStringLiteral("The Art and Craft of Cataloguing Everything: A Practical "
+                                  "Guide to Shelves, Catalogues, Barcodes and the People Who "
+                                  "Keep Them");
+    record.authors = {{QStringLiteral("Anna Maria"), QStringLiteral("Vandenberg-Oyelaran")},
+                      {QStringLiteral("Jean-Baptiste"), QStringLiteral("Delacroix-Montclair")},
+                      {QString(), QStringLiteral("The Shelving Society")}};
+    record.url = QStringLiteral("https://example.org/catalogue/records/"
+                                "an-address-far-too-long-for-one-line-of-the-list-that-goes-on-"
+                                "and-on-without-a-single-space-in-it");
+    world.lookup.answers.insert(record.isbn, record);
+    const QString failing = QStringLiteral("9788900000016");
+    world.lookup.answers.insert(
+        failing,
+        BookLookup::LookupError::network(
+            QStringLiteral("The catalogue answered with something that is not a list of books, and "
+                           "said so at great length, in more words than one line holds")));
+    world.session.add(record.isbn);
+    world.session.add(failing);
+    Shot::settle();
+    reviewScreen(shot);
 }

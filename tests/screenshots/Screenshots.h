@@ -69,6 +69,7 @@ void mainEditFailedBook(Shot &shot);
 // The review screen's states and the edit form (ReviewStates.cpp).
 void reviewMixedRows(Shot &shot);
 void reviewSelection(Shot &shot);
+void reviewLongTexts(Shot &shot);
 void reviewAfterExport(Shot &shot);
 void reviewRemoveExported(Shot &shot);
 void editFailedBook(Shot &shot);

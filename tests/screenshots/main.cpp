@@ -31,6 +31,7 @@ const ScreenshotState states[] = {
     {"main-edit-failed-book", mainEditFailedBook},
     {"review-mixed-rows", reviewMixedRows},
     {"review-selection", reviewSelection},
+    {"review-long-texts", reviewLongTexts},
     {"review-after-export", reviewAfterExport},
     {"review-remove-exported", reviewRemoveExported},
     {"edit-failed-book", editFailedBook},

@@ -1,7 +1,11 @@
 #include "ui/ExportPreview.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
+#include <QTextLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using Row = ExportPreview::Row;
@@ -124,29 +128,90 @@ private slots:
         QCOMPARE(ExportPreview::rows(record), rows);
     }
 
-    void widgetShowsDataAsSelectablePlainText()
+    // A text's measured height is that of its lines as drawn, whether it is
+    // measured cheaply (one short line) or laid out.
+    void textHeightIsTheDrawnHeight_data()
+    {
+        QTest::addColumn<QString>("text");
+        // 0: as many as the text takes.
+        QTest::addColumn<int>("lines");
+        QTest::newRow("short") << u"Pub"_s << 1;
+        QTest::newRow("tabs") << u"a\tb\tc\td\te\tf"_s << 0;
+        QTest::newRow("wide glyphs") << u"東京大学出版会東京大学出版会"_s << 0;
+        QTest::newRow("long") << u"Structure and Interpretation of Computer Programs"_s << 0;
+        QTest::newRow("CR LF") << u"one\r\ntwo"_s << 2;
+        QTest::newRow("LF, CR") << u"one\ntwo\rthree"_s << 3;
+        QTest::newRow("no space") << u"https://example.org/a-long-address"_s << 0;
+    }
+    void textHeightIsTheDrawnHeight()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        const QFont font = QApplication::font();
+        constexpr qreal width = 120;
+        QTextLayout layout(RowDrawing::shownText(text), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        QCOMPARE(RowDrawing::textHeight(text, font, QFontMetricsF(font), width), std::ceil(height));
+        if (lines > 0)
+            QCOMPARE(layout.lineCount(), lines);
+    }
+
+    // The preview as the review list draws it: every text verbatim, in the
+    // rows' order, the values numbered for selection, a long address wrapped
+    // inside the row, and only a value's own text taking a press.
+    void drawingShowsTextsVerbatim()
     {
         BookMetadata record = book(u"<b>Bold?</b>"_s);
         record.publisher.reset();
-        ExportPreview preview(record);
-        QStringList texts;
-        for (const QLabel *label : preview.findChildren<QLabel *>()) {
-            if (label->text().isEmpty())
-                continue; // a symbol
-            QCOMPARE(label->textFormat(), Qt::PlainText);
-            texts.append(label->text());
+        const QString url = u"https://example.org/an-address-without-a-single-space-that-wraps"_s;
+        record.url = url;
+        constexpr qreal width = 240;
+        const RowDrawing drawing = ExportPreview::drawing(record, width);
+        QStringList texts, values;
+        for (const RowDrawing::Text &text : drawing.texts) {
+            texts.append(text.text);
+            if (text.value >= 0) {
+                QCOMPARE(text.value, values.size());
+                values.append(text.text);
+            }
+            QVERIFY(text.box.right() <= width);
         }
-        QVERIFY(texts.contains(u"<b>Bold?</b>"_s));
-        QVERIFY(texts.contains(u"Missing"_s));
-        const auto values = preview.findChildren<QLabel *>();
-        const auto isbnLabel = std::find_if(values.begin(), values.end(), [](QLabel *label) {
-            return label->text() == u"9783161484100"_s;
-        });
-        QVERIFY(isbnLabel != values.end());
-        QVERIFY((*isbnLabel)->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QCOMPARE(preview.accessibleName(),
+        QCOMPARE(texts,
+                 (QStringList {u"<b>Bold?</b>"_s, u"Authors"_s, u"Alpha, Beta"_s, u"Publisher"_s,
+                               u"Missing"_s, u"Place"_s, u"Place"_s, u"Year"_s, u"1999"_s,
+                               u"ISBN"_s, u"9783161484100"_s, u"URL"_s, url}));
+        QCOMPARE(values,
+                 (QStringList {u"Alpha, Beta"_s, u"Place"_s, u"1999"_s, u"9783161484100"_s, url}));
+        QCOMPARE(drawing.symbols.size(), 1); // the missing marker's
+        const RowDrawing::Text &address = drawing.texts.last();
+        QVERIFY(address.box.height() > 1.5 * QFontMetricsF(address.font).height());
+        QCOMPARE(drawing.height, address.box.bottom() + 4);
+        QCOMPARE(ExportPreview::plainText(record).replace(u'\n', u", "_s),
                  u"<b>Bold?</b>, Authors: Alpha, Beta, Publisher: Missing, Place: Place, "
-                 "Year: 1999, ISBN: 9783161484100"_s);
+                 "Year: 1999, ISBN: 9783161484100, URL: "_s
+                     + url);
+
+        const RowDrawing::Text &isbnText = drawing.texts[10];
+        const qreal middle = isbnText.box.center().y();
+        const auto onIsbn = drawing.valueAt({isbnText.box.left() + 2, middle});
+        QVERIFY(onIsbn);
+        QCOMPARE(onIsbn->value, 3);
+        QCOMPARE(onIsbn->cursor, 0);
+        const qreal textEnd =
+            isbnText.box.left() + QFontMetricsF(isbnText.font).horizontalAdvance(isbnText.text);
+        QVERIFY(!drawing.valueAt({textEnd + 10, middle})); // beside the text
+        QVERIFY(!drawing.valueAt(drawing.texts[9].box.center())); // its label
+        QCOMPARE(drawing.positionIn(3, {textEnd + 10, middle}), isbnText.text.size());
+        QCOMPARE(drawing.selectedText({3, 3, 7}), u"3161"_s);
     }
 };
 

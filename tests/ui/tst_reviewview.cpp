@@ -2,22 +2,27 @@
 
 #include "../export/SheetTestSupport.h"
 
+#include "SampleISBN.h"
 #include "model/StringTable.h"
 #include "ui/BookEditForm.h"
 #include "ui/ClearableTextField.h"
-#include "ui/ExportPreview.h"
 #include "ui/ReviewList.h"
+#include "ui/ReviewRowDelegate.h"
 #include "ui/ReviewView.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using ExportService::Format;
@@ -115,6 +120,46 @@ struct Screen : ReviewFixture
         for (const ScannedBook &book : session.books())
             isbns.append(book.isbn);
         return isbns;
+    }
+    QSet<QUuid> idsOf(const QStringList &isbns) const
+    {
+        QSet<QUuid> ids;
+        for (const QString &isbn : isbns)
+            ids.insert(idOf(isbn));
+        return ids;
+    }
+    // The row as the list paints it.
+    RowDrawing drawing(const QString &isbn) const
+    {
+        const QUuid id = idOf(isbn);
+        return ReviewRowDelegate::drawing(*session.book(id), view->list()->rowRect(id).width());
+    }
+    QStringList texts(const QString &isbn) const
+    {
+        QStringList texts;
+        for (const RowDrawing::Text &text : drawing(isbn).texts)
+            texts.append(text.text);
+        return texts;
+    }
+    // A point of the viewport on a text the row shows, a few pixels into it
+    // or just past its end; the viewport is what the mouse reaches there.
+    QPoint pointOn(const QString &isbn, const QString &shown, bool pastEnd = false) const
+    {
+        ReviewList *list = view->list();
+        const QPoint row = list->rowRect(idOf(isbn)).topLeft();
+        for (const RowDrawing::Text &text : drawing(isbn).texts) {
+            if (text.text != shown)
+                continue;
+            const qreal into = pastEnd ? QFontMetricsF(text.font).horizontalAdvance(shown) + 4 : 2;
+            const QPoint at =
+                row + (text.box.topLeft() + QPointF(into, text.box.height() / 2)).toPoint();
+            const QPoint global = list->viewport()->mapToGlobal(at);
+            if (QApplication::widgetAt(global) != list->viewport())
+                qWarning("something other than the list's viewport is under %s", qPrintable(shown));
+            return at;
+        }
+        qWarning("no text %s in the row of %s", qPrintable(shown), qPrintable(isbn));
+        return {};
     }
 };
 
@@ -392,7 +437,7 @@ private slots:
         Screen screen;
         ReviewList *list = screen.view->list();
         const auto centre = [&](const QString &isbn) {
-            return list->visualItemRect(list->item(int(screen.isbns().indexOf(isbn)))).center();
+            return list->rowRect(screen.idOf(isbn)).center();
         };
         const auto idsOf = [&](const QStringList &isbns) {
             QSet<QUuid> ids;
@@ -421,48 +466,80 @@ private slots:
         QCOMPARE(screen.isbns(), remaining);
         // Nothing the user never chose is selected now: Delete removes nothing.
         QVERIFY(list->selectedIds().isEmpty());
-        QVERIFY(list->currentItem() && !list->currentItem()->isSelected());
+        QVERIFY(list->currentIndex().isValid());
+        QVERIFY(!list->selectionModel()->isSelected(list->currentIndex()));
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(screen.isbns(), remaining);
     }
 
-    // A press that starts on a value selects its text and leaves the rows'
-    // selection alone; Ctrl+C copies the text; a click elsewhere on the row
-    // selects the row. The row's menu copies each value it shows.
+    // A click on a value's text is a click on its row: plain, Ctrl and
+    // Shift select as anywhere on the row, and Delete or "Remove Selected"
+    // then take exactly those rows.
+    void clickOnAValueSelectsItsRow_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("plain") << isbnB << Qt::KeyboardModifiers() << QStringList {isbnB};
+        QTest::newRow("Ctrl adds")
+            << isbnB << Qt::KeyboardModifiers(Qt::ControlModifier) << QStringList {isbnA, isbnB};
+        QTest::newRow("Ctrl takes away")
+            << isbnA << Qt::KeyboardModifiers(Qt::ControlModifier) << QStringList {};
+        QTest::newRow("Shift extends") << isbnB << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                       << QStringList {isbnA, isbnFailed, isbnB};
+    }
+    void clickOnAValueSelectsItsRow()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QStringList, selected);
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, screen.pointOn(isbnA, u"Alpha"_s));
+        QCOMPARE(list->selectedIds(), screen.idsOf({isbnA}));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          screen.pointOn(clicked, u"Lovelace, Ada"_s));
+        QCOMPARE(list->selectedIds(), screen.idsOf(selected));
+        QCOMPARE(screen.view->state().selection, screen.idsOf(selected));
+
+        QStringList remaining = screen.isbns();
+        for (const QString &isbn : selected)
+            remaining.removeOne(isbn);
+        if (selected.size() > 1)
+            screen.view->removeButton()->click();
+        else
+            QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(screen.isbns(), remaining);
+    }
+
+    // A drag over a value selects its text and leaves the rows' selection
+    // alone; Ctrl+C copies the text. A click ends it; Ctrl+C then copies the
+    // selected rows. The row's menu copies each value it shows.
     void valuesCanBeSelectedAndCopied()
     {
         Screen screen;
         ReviewList *list = screen.view->list();
-        QWidget *row = list->itemWidget(list->item(0));
-        QLabel *isbn = nullptr;
-        for (QLabel *value : row->findChild<ExportPreview *>()->values()) {
-            if (value->text() == isbnA)
-                isbn = value;
-        }
-        QVERIFY(isbn);
-        const int middle = isbn->height() / 2;
-        const QPoint start = isbn->mapTo(list->viewport(), QPoint(1, middle));
-        const QPoint end = isbn->mapTo(
-            list->viewport(), QPoint(isbn->fontMetrics().horizontalAdvance(isbnA) + 4, middle));
+        screen.select({isbnB});
+        const QPoint start = screen.pointOn(isbnA, isbnA);
+        const QPoint end = screen.pointOn(isbnA, isbnA, true);
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, start);
         QMouseEvent drag(QEvent::MouseMove, end, list->viewport()->mapToGlobal(end), Qt::NoButton,
                          Qt::LeftButton, {});
         QApplication::sendEvent(list->viewport(), &drag);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, end);
-        QCOMPARE(isbn->selectedText(), isbnA);
-        QCOMPARE(list->selectedValue(), isbn);
-        QVERIFY(list->selectedIds().isEmpty());
+        QCOMPARE(list->selectedValueText(), isbnA);
+        QCOMPARE(list->selectedIds(), screen.idsOf({isbnB}));
         QCOMPARE(QApplication::focusWidget(), list);
         QGuiApplication::clipboard()->clear();
         QTest::keySequence(list, QKeySequence::Copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), isbnA);
 
-        // Beside the value, on the same row: the row, not text.
-        const QPoint beside = isbn->mapTo(list->viewport(), QPoint(isbn->width() - 2, middle));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, beside);
-        QCOMPARE(list->selectedIds(), QSet<QUuid> {screen.idOf(isbnA)});
-        QVERIFY(!list->selectedValue());
-        QVERIFY(!isbn->hasSelectedText());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, start);
+        QCOMPARE(list->selectedIds(), screen.idsOf({isbnA}));
+        QVERIFY(list->selectedValueText().isEmpty());
+        QTest::keySequence(list, QKeySequence::Copy);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(
+            u"Alpha\nAuthors: Lovelace, Ada\nPublisher: Pub"_s));
 
         std::unique_ptr<QMenu> menu(list->rowMenu(screen.idOf(isbnA), list));
         QStringList copies;
@@ -479,6 +556,57 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), u"Lovelace, Ada"_s);
         std::unique_ptr<QMenu> failedMenu(list->rowMenu(screen.idOf(isbnFailed), list));
         QCOMPARE(failedMenu->actions().size(), 2);
+    }
+
+    // Removing rows of many runs at once leaves the other rows in order,
+    // those that were selected still selected, and the current row on the
+    // row that stayed before it, as the item view does for one run.
+    void removingManyRunsKeepsTheSurvivorsSelection_data()
+    {
+        QTest::addColumn<QList<int>>("removed");
+        QTest::newRow("two runs") << QList<int> {0, 4, 5};
+        QList<int> everyOther;
+        for (int row = 0; row < 24; row += 2)
+            everyOther.append(row);
+        QTest::newRow("every other row") << everyOther;
+    }
+    void removingManyRunsKeepsTheSurvivorsSelection()
+    {
+        QFETCH(QList<int>, removed);
+        ReviewFixture fixture;
+        QList<QUuid> ids;
+        for (int n = 0; n < 24; ++n) {
+            fixture.addFound(sampleISBN(n), QString::number(n));
+            ids.append(fixture.session.books().last().id);
+        }
+        QTRY_COMPARE(fixture.session.foundMetadata().size(), ids.size());
+        ReviewView view(fixture.context());
+        view.resize(600, 400);
+        view.show();
+        const QList<int> selectedRows {1, 3, 4, 6, 7};
+        QSet<QUuid> selected, gone, survivors;
+        for (const int row : selectedRows)
+            selected.insert(ids[row]);
+        for (const int row : removed)
+            gone.insert(ids[row]);
+        QList<QUuid> remaining;
+        for (const QUuid &id : ids) {
+            if (!gone.contains(id))
+                remaining.append(id);
+        }
+        view.list()->selectIds(selected);
+        view.list()->selectionModel()->setCurrentIndex(view.list()->model()->index(4, 0),
+                                                       QItemSelectionModel::NoUpdate);
+
+        fixture.session.remove(gone);
+        QList<QUuid> listed;
+        for (int row = 0; row < view.list()->rowCount(); ++row)
+            listed.append(view.list()->idAt(row));
+        QCOMPARE(listed, remaining);
+        QCOMPARE(view.list()->selectedIds(), selected - gone);
+        QCOMPARE(view.state().selection, selected - gone);
+        QCOMPARE(view.list()->idOf(view.list()->currentIndex()),
+                 ids[gone.contains(ids[4]) ? 3 : 4]);
     }
 
     void doneEmptiesTheListAndGoesBack()
@@ -523,7 +651,7 @@ private slots:
     {
         Screen screen;
         screen.view->list()->setFocus();
-        screen.view->list()->setCurrentRow(1);
+        screen.view->list()->setCurrentIndex(screen.view->list()->model()->index(1, 0));
         QTest::keyClick(screen.view->list(), Qt::Key_Return);
         auto *form = screen.view->findChild<BookEditForm *>();
         QVERIFY(form);
@@ -535,9 +663,7 @@ private slots:
         Screen screen;
         screen.select({isbnFailed});
         QVERIFY(!screen.view->exportButton()->isEnabled());
-        const int row = int(screen.isbns().indexOf(isbnFailed));
-        QListWidgetItem *item = screen.view->list()->item(row);
-        const QPoint centre = screen.view->list()->visualItemRect(item).center();
+        const QPoint centre = screen.view->list()->rowRect(screen.idOf(isbnFailed)).center();
         // Qt 6.4's mouseDClick sends the double click alone, without the press.
         QTest::mouseClick(screen.view->list()->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(screen.view->list()->viewport(), Qt::LeftButton, {}, centre);
@@ -548,12 +674,24 @@ private slots:
         QVERIFY(screen.view->exportButton()->isEnabled());
         const ExportScope scope = screen.view->state().exportScope(screen.session.books());
         QCOMPARE(titles(scope.records), QStringList {u"Typed by hand"_s});
-        QVERIFY(screen.view->list()->itemWidget(item)->findChild<ExportPreview *>());
+        const int row = int(screen.isbns().indexOf(isbnFailed));
         QVERIFY(screen.view->list()
-                    ->item(row)
-                    ->data(Qt::AccessibleTextRole)
+                    ->model()
+                    ->index(row, 0)
+                    .data(Qt::AccessibleTextRole)
                     .toString()
                     .startsWith(u"Typed by hand, Authors: Missing"_s));
+        QCOMPARE(screen.texts(isbnFailed).first(), u"Typed by hand"_s); // the preview's title
+        // The rows take their new heights: the list laid its rows out anew,
+        // also for a row that changed under a still screen.
+        QTRY_COMPARE(screen.view->list()->rowRect(screen.idOf(isbnFailed)).height(),
+                     int(std::ceil(screen.drawing(isbnFailed).height)));
+        BookMetadata late;
+        late.title = u"Found late"_s;
+        late.isbn = isbnLooking;
+        screen.session.update(screen.idOf(isbnLooking), late);
+        QTRY_COMPARE(screen.view->list()->rowRect(screen.idOf(isbnLooking)).height(),
+                     int(std::ceil(screen.drawing(isbnLooking).height)));
     }
 };
 
