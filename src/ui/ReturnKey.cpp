@@ -53,7 +53,7 @@ QAbstractButton *ReturnKey::target(QWidget *focus, QAbstractButton *defaultButto
     const bool pressable = qobject_cast<QPushButton *>(focus) || qobject_cast<QToolButton *>(focus);
     if (pressable && focus->isEnabled())
         return static_cast<QAbstractButton *>(focus);
-    if (defaultButton && defaultButton->isEnabled())
+    if (defaultButton && defaultButton->isEnabled() && !defaultButton->isHidden())
         return defaultButton;
     return nullptr;
 }

@@ -15,8 +15,8 @@ namespace ReturnKey {
 bool isReturn(const QKeyEvent &event);
 
 // The button Return presses while focus has the keyboard focus: the focused
-// push button or link itself, else the default button while it is enabled;
-// nothing when neither.
+// push button or link itself, else the default button while it is enabled
+// and not hidden; nothing when neither.
 QAbstractButton *target(QWidget *focus, QAbstractButton *defaultButton);
 
 // Makes Return within scope (a form's window) follow the rule above. Only

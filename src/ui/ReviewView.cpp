@@ -4,6 +4,7 @@
 #include "BusyCursorChooser.h"
 #include "Decoration.h"
 #include "EditSheet.h"
+#include "ReturnKey.h"
 #include "ReviewList.h"
 #include "Style.h"
 #include "Symbols.h"
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,14 +102,9 @@ QWidget *ReviewView::makeBottomBar()
     m_done->setDefault(true);
     connect(m_done, &QPushButton::clicked, this, &ReviewView::done);
     layout->addWidget(m_done);
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this, nullptr, nullptr,
-                                       Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (m_state.exported)
-                done();
-        });
-    }
+    // Return that the list or a focused button does not take presses "Done"
+    // while it shows.
+    ReturnKey::install(this, m_done);
 
     m_export = new QPushButton(bar);
     m_export->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -615,9 +615,17 @@ private slots:
         QSignalSpy back(screen.view.get(), &ReviewView::backRequested);
         screen.fileChooser.answer = screen.path(u"list.ris"_s);
         screen.choose({u"RIS…"_s});
-        screen.view->exportButton()->setFocus();
-        QTest::keyClick(screen.view->exportButton(), Qt::Key_Return); // Done is the default
+        // A focused button keeps its own Return: Back goes back and keeps the list.
+        screen.view->backButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(back.count(), 1);
+        QCOMPARE(screen.session.books().size(), 5);
+        // The list without a current row leaves Return to "Done", the default.
+        ReviewList *list = screen.view->list();
+        list->setCurrentIndex({});
+        list->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(back.count(), 2);
         QVERIFY(screen.session.books().isEmpty());
     }
 
