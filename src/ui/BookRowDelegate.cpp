@@ -2,6 +2,7 @@
 
 #include "ActivityIndicator.h"
 #include "BookListModel.h"
+#include "RowDrawing.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -30,33 +31,6 @@ QColor textColor(const QStyleOptionViewItem &option, const QColor &normal)
     if (normal != option.palette.color(QPalette::Text))
         color.setAlphaF(0.8);
     return color;
-}
-
-// A catalogue's line breaks stay line breaks.
-QString shownText(const QString &text)
-{
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    shown.replace(u'\n', QChar::LineSeparator);
-    return shown;
-}
-
-// Lays the text out in lines of the width, broken between words, or inside a
-// word longer than a line; returns the height of the lines.
-qreal layOut(QTextLayout &layout, int width)
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
-    return height;
 }
 
 int lineHeight(const QFont &font)
@@ -182,7 +156,7 @@ int BookRowDelegate::textHeight(const Part &part, int width, int rows) const
     const std::pair<int, QString> key(int(part.font), part.text);
     auto measure = m_measures.find(key);
     if (measure == m_measures.end()) {
-        const QString shown = shownText(part.text);
+        const QString shown = RowDrawing::shownText(part.text);
         const qreal oneLineWidth = shown.contains(QChar::LineSeparator)
             ? -1
             : QFontMetricsF(shownFont).horizontalAdvance(shown);
@@ -192,8 +166,8 @@ int BookRowDelegate::textHeight(const Part &part, int width, int rows) const
     if (measure->oneLineWidth >= 0 && measure->oneLineWidth + 1 <= width)
         return oneLine;
     if (measure->width != width) {
-        QTextLayout layout(shownText(part.text), shownFont);
-        measure->height = std::max(oneLine, int(std::ceil(layOut(layout, width))));
+        QTextLayout layout(RowDrawing::shownText(part.text), shownFont);
+        measure->height = std::max(oneLine, int(std::ceil(RowDrawing::layOut(layout, width))));
         measure->width = width;
     }
     return measure->height;
@@ -276,8 +250,8 @@ void BookRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             : text.tone == Tone::red                     ? Style::red()
                                                          : Style::secondary(option.palette);
         painter->setPen(textColor(option, normal));
-        QTextLayout layout(shownText(text.text), text.font);
-        layOut(layout, text.box.width());
+        QTextLayout layout(RowDrawing::shownText(text.text), text.font);
+        RowDrawing::layOut(layout, text.box.width());
         layout.draw(painter, text.box.topLeft());
     }
     painter->restore();

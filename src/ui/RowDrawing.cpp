@@ -12,25 +12,6 @@
 
 namespace {
 
-// Lays the text out in lines of the width, broken between words, or inside a
-// word longer than a line (an address); returns the height of the lines.
-qreal layOut(QTextLayout &layout, qreal width)
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
-    return height;
-}
-
 // Whether the text surely fits one line of the width without shaping it:
 // no glyph of the font is wider than its widest, and printable Latin-1 text
 // needs no fallback font, whose glyphs could be wider (nor a tab stop).
@@ -71,6 +52,23 @@ QTextLine lineAt(const QTextLayout &layout, qreal y)
 }
 
 } // namespace
+
+qreal RowDrawing::layOut(QTextLayout &layout, qreal width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
 
 QString RowDrawing::shownText(const QString &text)
 {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QPainter;
+class QTextLayout;
 class QPalette;
 
 // A list row drawn by hand rather than built of widgets: its texts and
@@ -61,6 +62,9 @@ struct RowDrawing
     // The text as drawn: a catalogue's line breaks stay line breaks, one
     // character for one, so positions in it are positions in the value.
     static QString shownText(const QString &text);
+    // Lays the text out in lines of the width, broken between words, or
+    // inside a word longer than a line (an address); returns the lines' height.
+    static qreal layOut(QTextLayout &layout, qreal width);
     // The height of the text's lines, wrapped to the width. Measuring with
     // one font object (and its metrics) for many texts spares a look-up of
     // the font's engine per text.

@@ -150,16 +150,7 @@ private slots:
         const QFont font = QApplication::font();
         constexpr qreal width = 120;
         QTextLayout layout(RowDrawing::shownText(text), font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal height = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            height += line.height();
-        }
-        layout.endLayout();
+        const qreal height = RowDrawing::layOut(layout, width);
         QCOMPARE(RowDrawing::textHeight(text, font, QFontMetricsF(font), width), std::ceil(height));
         if (lines > 0)
             QCOMPARE(layout.lineCount(), lines);
