@@ -177,7 +177,7 @@ bool ReviewList::event(QEvent *event)
             return true;
         }
     }
-    return QListView::event(event);
+    return RowListView::event(event);
 }
 
 void ReviewList::keyPressEvent(QKeyEvent *event)
@@ -230,7 +230,7 @@ void ReviewList::mousePressEvent(QMouseEvent *event)
 void ReviewList::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_valuePress) {
-        QListView::mouseMoveEvent(event);
+        RowListView::mouseMoveEvent(event);
         return;
     }
     event->accept();
@@ -281,7 +281,7 @@ void ReviewList::mouseDoubleClickEvent(QMouseEvent *event)
     const QModelIndex index =
         event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
     if (!index.isValid()) {
-        QListView::mouseDoubleClickEvent(event);
+        RowListView::mouseDoubleClickEvent(event);
         return;
     }
     event->accept();
