@@ -3,15 +3,11 @@
 #include "BookListModel.h"
 #include "BookRowDelegate.h"
 #include "MotionPreference.h"
-#include "RowFocus.h"
 #include "RowMenu.h"
 #include "Style.h"
 #include "model/Announcer.h"
 #include "model/ScanSession.h"
 
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -29,36 +25,20 @@ constexpr qreal bounceHeight = 5;
 
 BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPreference &motion,
                            QWidget *parent)
-    : Base(parent)
-    , m_session(session)
+    : Base(session, new BookListModel(session), tr("No books scanned yet"), parent)
     , m_announcer(announcer)
     , m_motion(motion)
-    , m_model(new BookListModel(session, this))
     , m_delegate(new BookRowDelegate(this))
-    , m_emptyText(new QLabel(tr("No books scanned yet"), this))
     , m_flashing(session.flashing())
     , m_bouncedCounts(session.flashCounts())
 {
-    RowListAccessible::install();
     setAccessibleName(tr("Scanned books"));
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Rows are of one height until a text needs a second line: see fitRow.
     setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     m_delegate->iconLift = [this](const QUuid &id) { return iconLift(id); };
     m_delegate->spinnerStep = [this] { return m_spinnerStep; };
     setItemDelegate(m_delegate);
-    setModel(m_model);
-
-    // A child of the list over its viewport rather than inside it, so that
-    // the list's accessible can offer it while there are no rows.
-    m_emptyText->setTextFormat(Qt::PlainText);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The secondary colour, as Style::secondary takes it from the palette.
-    m_emptyText->setForegroundRole(QPalette::PlaceholderText);
 
     m_spinnerTimer.setInterval(80);
     connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
@@ -71,25 +51,13 @@ BookListView::BookListView(ScanSession &session, Announcer &announcer, MotionPre
         syncRetryButtons();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &BookListView::resetRows);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
-        updateEmptyText();
-        syncRetryButtons();
-    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &BookListView::syncRetryButtons);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BookListView::syncRetryButtons);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        emit editRequested(index.data(BookListModel::BookIdRole).toUuid());
-    });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { emit editRequested(idOf(index)); });
     connect(&session, &ScanSession::flashingChanged, this, &BookListView::flashingChanged);
     connect(&session, &ScanSession::flashCountsChanged, this, &BookListView::flashCountsChanged);
     resetRows();
-}
-
-QSet<QUuid> BookListView::selectedIds() const
-{
-    QSet<QUuid> ids;
-    for (const QModelIndex &index : selectionModel()->selectedIndexes())
-        ids.insert(index.data(BookListModel::BookIdRole).toUuid());
-    return ids;
 }
 
 QPushButton *BookListView::retryButton(const QUuid &id) const
@@ -110,16 +78,6 @@ void BookListView::removeFromRow(const QUuid &id)
     m_session.remove(RowMenu::rowsTaken(selectedIds(), id));
 }
 
-void BookListView::prepareRowMenu(const QModelIndex &index)
-{
-    const QSet<QUuid> selected = selectedIds();
-    const QSet<QUuid> kept =
-        RowMenu::rowsTaken(selected, index.data(BookListModel::BookIdRole).toUuid());
-    selectionModel()->setCurrentIndex(index,
-                                      kept == selected ? QItemSelectionModel::NoUpdate
-                                                       : QItemSelectionModel::ClearAndSelect);
-}
-
 QMenu *BookListView::rowMenu(const QUuid &id, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
@@ -130,34 +88,9 @@ QMenu *BookListView::rowMenu(const QUuid &id, QWidget *parent)
     return menu;
 }
 
-QLabel *BookListView::emptyText() const
-{
-    return m_emptyText;
-}
-
-int BookListView::rowCount() const
-{
-    return m_model->rowCount();
-}
-
-QUuid BookListView::idAt(int row) const
-{
-    return m_model->book(row).id;
-}
-
-int BookListView::rowOf(const QUuid &id) const
-{
-    return m_model->indexOf(id).row();
-}
-
 QWidget *BookListView::rowChild(const QUuid &id) const
 {
     return retryButton(id);
-}
-
-void BookListView::editRow(const QUuid &id)
-{
-    emit editRequested(id);
 }
 
 // The rows' heights come from the application's fonts, which a new desktop
@@ -177,65 +110,12 @@ bool BookListView::event(QEvent *event)
     return Base::event(event);
 }
 
-void BookListView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Delete) {
-        removeSelection();
-        event->accept();
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-// The right button only opens the row's menu: its selection rule is
-// RowMenu's, whatever the item view would make of the press and release.
-void BookListView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::RightButton) {
-        Base::mousePressEvent(event);
-        return;
-    }
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
-        prepareRowMenu(index);
-    event->accept();
-}
-
-void BookListView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton)
-        event->accept();
-    else
-        Base::mouseReleaseEvent(event);
-}
-
-void BookListView::contextMenuEvent(QContextMenuEvent *event)
-{
-    // From the keyboard the menu is for the current row, at that row.
-    QModelIndex index;
-    QPoint at = event->pos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        index = currentIndex();
-        at = visualRect(index).center();
-    } else {
-        index = indexAt(viewport()->mapFrom(this, event->pos()));
-    }
-    if (!index.isValid())
-        return;
-    prepareRowMenu(index);
-    QMenu *menu = rowMenu(index.data(BookListModel::BookIdRole).toUuid(), this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(at)
-                                                               : event->globalPos());
-}
-
 // Also called when the viewport alone changes size (a scroll bar comes or
 // goes): the rows wrap their texts to the viewport's width.
 void BookListView::resizeEvent(QResizeEvent *event)
 {
-    QListView::resizeEvent(event);
+    Base::resizeEvent(event);
     followViewportWidth();
-    m_emptyText->setGeometry(viewport()->geometry());
     syncRetryButtons();
 }
 
@@ -256,12 +136,6 @@ void BookListView::followViewportWidth()
         return;
     fitRows();
     scheduleDelayedItemsLayout();
-}
-
-void BookListView::focusInEvent(QFocusEvent *event)
-{
-    QListView::focusInEvent(event);
-    RowFocus::reportAfterFocusIn(this);
 }
 
 // The duplicate reaction: the row is selected alone and brought to the
@@ -312,11 +186,10 @@ qreal BookListView::iconLift(const QUuid &id) const
 
 void BookListView::rowsInserted(const QModelIndex &parent, int first, int last)
 {
-    QListView::rowsInserted(parent, first, last);
+    Base::rowsInserted(parent, first, last);
     for (int row = first; row <= last; ++row)
         rowChanged(row);
     syncRetryButtons();
-    updateEmptyText();
 }
 
 void BookListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
@@ -325,7 +198,7 @@ void BookListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, in
         m_looking.remove(m_model->book(row).id);
         m_delegate->forgetRow(m_model->book(row).id);
     }
-    QListView::rowsAboutToBeRemoved(parent, first, last);
+    Base::rowsAboutToBeRemoved(parent, first, last);
     updateSpinner();
 }
 
@@ -449,13 +322,7 @@ void BookListView::resetRows()
     for (int row = 0; row < m_model->rowCount(); ++row)
         rowChanged(row);
     syncRetryButtons();
-    updateEmptyText();
     updateSpinner();
-}
-
-void BookListView::updateEmptyText()
-{
-    m_emptyText->setVisible(m_model->rowCount() == 0);
 }
 
 void BookListView::updateSpinner()

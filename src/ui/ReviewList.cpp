@@ -4,16 +4,12 @@
 #include "BookListModel.h"
 #include "ExportPreview.h"
 #include "ReviewRowDelegate.h"
-#include "RowFocus.h"
-#include "RowMenu.h"
-#include "Style.h"
 
 #include "model/ScanSession.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -47,19 +43,10 @@ struct ReviewList::ValuePress
 };
 
 ReviewList::ReviewList(ScanSession &session, QWidget *parent)
-    : QListView(parent)
-    , m_session(session)
-    , m_model(new ReviewListModel(session, this))
+    : RowListView(session, new ReviewListModel(session), tr("No books to export"), parent)
     , m_delegate(new ReviewRowDelegate(this))
-    , m_empty(new QLabel(tr("No books to export"), this))
 {
-    // Before anything that tells accessibility about the list (its name):
-    // the first query makes and keeps the list's interface for good.
-    RowListAccessible::install();
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAccessibleName(tr("Books"));
     m_delegate->spinnerStep = [this] { return m_spinnerStep; };
     m_delegate->spinnerPainted = [this] {
@@ -68,86 +55,25 @@ ReviewList::ReviewList(ScanSession &session, QWidget *parent)
             m_spinnerTimer.start();
     };
     setItemDelegate(m_delegate);
-    setModel(m_model);
     // Some room above the first row.
     setViewportMargins(0, 8, 0, 0);
-    // Over the viewport, not in it: see EmptyListText.
-    m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Style::setTextColor(*m_empty, Style::secondary(palette()));
 
     m_spinnerTimer.setInterval(ActivityIndicator::stepMilliseconds);
     connect(&m_spinnerTimer, &QTimer::timeout, this, &ReviewList::spinnerTick);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &ReviewList::rowChanged);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ReviewList::updateEmptyText);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ReviewList::updateEmptyText);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
-            &ReviewList::keepSelectionAcrossReset);
-    connect(m_model, &QAbstractItemModel::modelReset, this,
-            &ReviewList::restoreSelectionAfterReset);
+            &ReviewList::dropValueSelection);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         dropValueSelection();
         emit selectedIdsChanged();
     });
-    updateEmptyText();
 }
 
 ReviewList::~ReviewList() = default;
 
-QUuid ReviewList::idOf(const QModelIndex &index) const
-{
-    return index.isValid() ? m_model->book(index.row()).id : QUuid();
-}
-
 QRect ReviewList::rowRect(const QUuid &id) const
 {
     return visualRect(m_model->indexOf(id));
-}
-
-int ReviewList::rowCount() const
-{
-    return m_model->rowCount();
-}
-
-QUuid ReviewList::idAt(int row) const
-{
-    return m_model->book(row).id;
-}
-
-int ReviewList::rowOf(const QUuid &id) const
-{
-    return m_model->indexOf(id).row();
-}
-
-// By the selection's ranges: QItemSelectionModel::selectedRows() copies
-// every range for every selected row, which grows as the square of a
-// scattered selection.
-QSet<QUuid> ReviewList::selectedIds() const
-{
-    QSet<QUuid> ids;
-    for (const QItemSelectionRange &range : selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            ids.insert(m_model->book(row).id);
-    }
-    return ids;
-}
-
-// One range per run of selected rows, set at once.
-void ReviewList::selectIds(const QSet<QUuid> &ids)
-{
-    QItemSelection selection;
-    const int count = m_model->rowCount();
-    for (int row = 0; row < count; ++row) {
-        if (!ids.contains(m_model->book(row).id))
-            continue;
-        int last = row;
-        while (last + 1 < count && ids.contains(m_model->book(last + 1).id))
-            ++last;
-        selection.select(m_model->index(row), m_model->index(last));
-        row = last;
-    }
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 QString ReviewList::failedHint()
@@ -195,11 +121,6 @@ QMenu *ReviewList::rowMenu(const QUuid &id, QWidget *parent)
     return menu;
 }
 
-void ReviewList::prepareRowMenu(const QModelIndex &index)
-{
-    selectionModel()->setCurrentIndex(index, RowMenu::pressCommand(selectedIds(), idOf(index)));
-}
-
 QString ReviewList::selectedValueText() const
 {
     const auto &selected = m_delegate->valueSelection;
@@ -231,60 +152,6 @@ void ReviewList::rowChanged(const QModelIndex &index)
     m_delegate->forgetRow(id);
 }
 
-// A removal of many runs of rows comes as a reset: the selection of the
-// rows that stay is kept by id, and a current row that went leaves the
-// current on the row that stayed before it (else the first), as the item
-// view does for a removal of one run. The rows that stay keep their kept
-// heights, so the cost follows the rows removed and shown.
-void ReviewList::keepSelectionAcrossReset()
-{
-    dropValueSelection();
-    m_keptSelection = selectedIds();
-    m_keptCurrent.reset();
-    const QList<ScannedBook> &now = m_session.books();
-    const QUuid current = idOf(currentIndex());
-    qsizetype stayed = 0;
-    std::optional<qsizetype> stayedBeforeCurrent;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QUuid id = m_model->book(row).id;
-        if (id == current)
-            stayedBeforeCurrent = stayed;
-        if (stayed < now.size() && now[stayed].id == id)
-            ++stayed;
-        else
-            m_delegate->forgetRow(id);
-    }
-    // Anything but the rows before less some of them is a new list.
-    m_removalOnly = stayed == now.size();
-    if (!stayedBeforeCurrent || now.isEmpty())
-        return;
-    const qsizetype at = *stayedBeforeCurrent;
-    if (at < now.size() && now[at].id == current)
-        m_keptCurrent = current;
-    else
-        m_keptCurrent = now[std::max<qsizetype>(0, at - 1)].id;
-}
-
-void ReviewList::restoreSelectionAfterReset()
-{
-    if (!std::exchange(m_removalOnly, false))
-        m_delegate->forgetRows();
-    const QSet<QUuid> selection = std::exchange(m_keptSelection, {});
-    if (const auto current = std::exchange(m_keptCurrent, std::nullopt)) {
-        const QModelIndex index = m_model->indexOf(*current);
-        if (index.isValid())
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    }
-    if (!selection.isEmpty())
-        selectIds(selection);
-    updateEmptyText();
-}
-
-void ReviewList::updateEmptyText()
-{
-    m_empty->setVisible(m_model->rowCount() == 0);
-}
-
 // The spinners turn while one is painted; the timer stops once none was
 // painted during a whole step.
 void ReviewList::spinnerTick()
@@ -310,12 +177,12 @@ bool ReviewList::event(QEvent *event)
             return true;
         }
     }
-    return QListView::event(event);
+    return RowListView::event(event);
 }
 
 void ReviewList::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) {
+    if (event->key() == Qt::Key_Backspace) {
         removeSelection();
         return;
     }
@@ -332,25 +199,17 @@ void ReviewList::keyPressEvent(QKeyEvent *event)
         emit editRequested(idOf(currentIndex()));
         return;
     }
-    QListView::keyPressEvent(event);
+    RowListView::keyPressEvent(event);
 }
 
 // A left press on a value's text is held back: a drag from it selects text
 // in the value, a release without a drag is a click on the row, handed to
 // the item view with the press, so plain, Ctrl and Shift clicks select as
-// anywhere on the row. The right button only opens the row's menu, with
-// RowMenu's selection rule.
+// anywhere on the row.
 void ReviewList::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     m_valuePress.reset();
-    if (event->button() == Qt::RightButton) {
-        const QModelIndex index = indexAt(at);
-        if (index.isValid())
-            prepareRowMenu(index);
-        event->accept();
-        return;
-    }
     const QModelIndex index = event->button() == Qt::LeftButton ? indexAt(at) : QModelIndex();
     if (index.isValid()) {
         const QPoint inRow = at - visualRect(index).topLeft();
@@ -363,14 +222,15 @@ void ReviewList::mousePressEvent(QMouseEvent *event)
             return;
         }
     }
-    dropValueSelection();
-    QListView::mousePressEvent(event);
+    if (event->button() != Qt::RightButton)
+        dropValueSelection();
+    RowListView::mousePressEvent(event);
 }
 
 void ReviewList::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_valuePress) {
-        QListView::mouseMoveEvent(event);
+        RowListView::mouseMoveEvent(event);
         return;
     }
     event->accept();
@@ -401,13 +261,9 @@ void ReviewList::updateValueSelection(const QPoint &position)
 
 void ReviewList::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
     const std::unique_ptr<ValuePress> press = std::move(m_valuePress);
     if (!press || event->button() != Qt::LeftButton) {
-        QListView::mouseReleaseEvent(event);
+        RowListView::mouseReleaseEvent(event);
         return;
     }
     if (press->dragging) {
@@ -425,25 +281,11 @@ void ReviewList::mouseDoubleClickEvent(QMouseEvent *event)
     const QModelIndex index =
         event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
     if (!index.isValid()) {
-        QListView::mouseDoubleClickEvent(event);
+        RowListView::mouseDoubleClickEvent(event);
         return;
     }
     event->accept();
     emit editRequested(idOf(index));
-}
-
-void ReviewList::contextMenuEvent(QContextMenuEvent *event)
-{
-    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
-    const QModelIndex index =
-        mouse ? indexAt(viewport()->mapFrom(this, event->pos())) : currentIndex();
-    if (!index.isValid())
-        return;
-    prepareRowMenu(index);
-    const QPoint at =
-        mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(index).center());
-    const std::unique_ptr<QMenu> menu(rowMenu(idOf(index), this));
-    menu->exec(at);
 }
 
 void ReviewList::dropValueSelection()
@@ -459,16 +301,19 @@ void ReviewList::dropValueSelection()
 // goes): the rows wrap their texts to the viewport's width.
 void ReviewList::resizeEvent(QResizeEvent *event)
 {
-    QListView::resizeEvent(event);
-    m_empty->setGeometry(viewport()->geometry());
+    RowListView::resizeEvent(event);
     if (m_delegate->setRowWidth(viewport()->width()))
         scheduleDelayedItemsLayout();
 }
 
-void ReviewList::focusInEvent(QFocusEvent *event)
+void ReviewList::forgetRow(const QUuid &id)
 {
-    QListView::focusInEvent(event);
-    RowFocus::reportAfterFocusIn(this);
+    m_delegate->forgetRow(id);
+}
+
+void ReviewList::forgetRows()
+{
+    m_delegate->forgetRows();
 }
 
 void ReviewList::copySelection() const

@@ -402,6 +402,39 @@ private slots:
         QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[2]});
     }
 
+    // Every other of 30 books removed at once (the review screen's "Remove
+    // exported") comes as a reset: the surviving rows keep their selection
+    // and the current row stays; a current row that went leaves it on the
+    // row that stayed before it.
+    void selectionKeptAcrossScatteredRemoval_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("currentAfter");
+        QTest::newRow("current stays") << 7 << 7;
+        QTest::newRow("current removed") << 10 << 9;
+        QTest::newRow("first removed") << 0 << 1;
+    }
+    void selectionKeptAcrossScatteredRemoval()
+    {
+        QFETCH(int, current);
+        QFETCH(int, currentAfter);
+        ListWindow window;
+        window.world.lookup.holdAnswers = true;
+        const QList<QUuid> ids = window.add(30);
+        window.select({ids[1], ids[3], ids[4], ids[7], ids[12], ids[29]});
+        window.list.selectionModel()->setCurrentIndex(window.model.indexOf(ids[current]),
+                                                      QItemSelectionModel::NoUpdate);
+        QSet<QUuid> removed;
+        for (int row = 0; row < 30; row += 2)
+            removed.insert(ids[row]);
+        QSignalSpy resets(&window.model, &QAbstractItemModel::modelReset);
+        window.world.session.remove(removed);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(window.model.rowCount(), 15);
+        QCOMPARE(window.list.selectedIds(), window.idsAt(ids, {1, 3, 7, 29}));
+        QCOMPARE(window.list.idOf(window.list.currentIndex()), ids[currentAfter]);
+    }
+
     // A thousand books added and looked up: row by row, never a reset.
     void thousandBooksWithoutReset()
     {
