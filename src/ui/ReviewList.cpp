@@ -165,21 +165,6 @@ void ReviewList::spinnerTick()
     viewport()->update();
 }
 
-bool ReviewList::event(QEvent *event)
-{
-    // Return on a row opens its editor; a screen-wide default action on
-    // Return must not take it first.
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && currentIndex().isValid()) {
-            event->accept();
-            return true;
-        }
-    }
-    return RowListView::event(event);
-}
-
 void ReviewList::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Backspace) {

@@ -524,7 +524,7 @@ def keyboard_export(run):
     """The whole job with the keyboard alone: two typed ISBNs, Tab to "Next"
     and Space; on the review screen Tab to "Export", Space opens its menu,
     Down to "RIS…" and Return; the path typed into the save dialog and
-    Return; then Return means "Done"."""
+    Return; then Tab to "Done" and Return."""
     import accessibility as a11y
     app = run.launch()
     window = main_window(run, app)
@@ -548,7 +548,9 @@ def keyboard_export(run):
     titles = [r.get("TI", r.get("T1", [""]))[0] for r in read_ris(target)]
     if titles != [WEAPONS[1], SLOW_READING[1]]:
         raise a11y.CheckFailed(f"the RIS file holds {titles}")
-    # After an export, Return is "Done": back to an empty scanning screen.
+    # After an export "Done" shows; Tab to it and Return presses it (a
+    # focused button keeps its own Return): back to an empty scanning screen.
+    tab_to(run, a11y.BUTTON, "Done")
     run.keys.key("Return")
     a11y.find(window, a11y.LABEL, "No books scanned yet")
     field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
