@@ -89,6 +89,14 @@ std::unique_ptr<ReviewView> showScreen(World &world)
     return view;
 }
 
+// The list lengths a review screen is measured at, up to a pile of 5,000.
+void bookCounts(benchmark::internal::Benchmark *run)
+{
+    for (const int count : {250, 500, 1000, 2000, 5000})
+        run->Arg(count);
+    run->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 void showReview(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -106,14 +114,7 @@ void showReview(benchmark::State &state)
     state.counters["bytes_per_book"] = bytes / count;
     state.SetComplexityN(count);
 }
-BENCHMARK(showReview)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(showReview)->Apply(bookCounts);
 
 void removeEveryOther(benchmark::State &state)
 {
@@ -140,14 +141,7 @@ void removeEveryOther(benchmark::State &state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(removeEveryOther)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(removeEveryOther)->Apply(bookCounts);
 
 // Lookups that end while the screen is shown: each row that changes costs
 // the list a layout of its rows from their kept heights, not a measuring
