@@ -93,23 +93,6 @@ QWidget *BookListView::rowChild(const QUuid &id) const
     return retryButton(id);
 }
 
-// The rows' heights come from the application's fonts, which a new desktop
-// font or theme changes: every height kept is stale then. A theme's font
-// arrives without a font event, before its style change.
-bool BookListView::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::ApplicationFontChange:
-    case QEvent::StyleChange:
-        refitRows();
-        break;
-    default:
-        break;
-    }
-    return Base::event(event);
-}
-
 // Also called when the viewport alone changes size (a scroll bar comes or
 // goes): the rows wrap their texts to the viewport's width.
 void BookListView::resizeEvent(QResizeEvent *event)
@@ -240,7 +223,7 @@ void BookListView::fitRows()
 
 // The rows are laid out anew even when they stay of one size: that size
 // changed.
-void BookListView::refitRows()
+void BookListView::fontsChanged()
 {
     m_delegate->forgetFonts();
     fitRows();

@@ -50,11 +50,11 @@ public slots:
     void removeSelection() override;
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
     void rowsInserted(const QModelIndex &parent, int first, int last) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
+    void fontsChanged() override;
 
 private:
     using Base = RowPressList<RowListView>;
@@ -64,7 +64,6 @@ private:
     void rowChanged(int row);
     void fitRow(int row);
     void fitRows();
-    void refitRows();
     void followViewportWidth();
     bool isTall(int row) const;
     bool isFailed(int row) const;

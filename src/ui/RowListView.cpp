@@ -103,6 +103,29 @@ int RowListView::rowOf(const QUuid &id) const
     return m_model->indexOf(id).row();
 }
 
+// The rows' heights come from the application's fonts, which a new desktop
+// font or theme changes. A theme's font arrives without a font event, before
+// its style change.
+bool RowListView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+        fontsChanged();
+        break;
+    default:
+        break;
+    }
+    return QListView::event(event);
+}
+
+void RowListView::fontsChanged()
+{
+    forgetRows();
+    scheduleDelayedItemsLayout();
+}
+
 void RowListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Delete) {

@@ -55,6 +55,7 @@ signals:
     void editRequested(const QUuid &id);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -66,6 +67,9 @@ protected:
     // every row when the reset brought a new list.
     virtual void forgetRow(const QUuid &) { }
     virtual void forgetRows() { }
+    // The application's fonts or style changed: every height kept for a row
+    // is stale. By default the rows are forgotten and laid out again.
+    virtual void fontsChanged();
     void updateEmptyText();
 
     ScanSession &m_session;

@@ -9,6 +9,7 @@
 #include "ui/ReviewList.h"
 #include "ui/ReviewRowDelegate.h"
 #include "ui/ReviewView.h"
+#include "ui/Style.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -700,6 +702,40 @@ private slots:
         screen.session.update(screen.idOf(isbnLooking), late);
         QTRY_COMPARE(screen.view->list()->rowRect(screen.idOf(isbnLooking)).height(),
                      int(std::ceil(screen.drawing(isbnLooking).height)));
+    }
+
+    // A new desktop font or theme: the rows are measured again, not left at
+    // the heights kept for the old font.
+    void rowsFollowTheFont_data()
+    {
+        QTest::addColumn<bool>("theme");
+        QTest::newRow("application font") << false;
+        QTest::newRow("theme") << true;
+    }
+    void rowsFollowTheFont()
+    {
+        QFETCH(bool, theme);
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        const QUuid found = screen.idOf(isbnA);
+        const auto height = [&] { return list->rowRect(found).height(); };
+        const auto measured = [&] { return int(std::ceil(screen.drawing(isbnA).height)); };
+        QTRY_COMPARE(height(), measured());
+        const int before = height();
+
+        const QFont original = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
+        QFont large = original;
+        large.setPixelSize(2 * Style::body().pixelSize());
+        if (theme) {
+            QGuiApplication::setFont(large);
+            QEvent change(QEvent::ThemeChange);
+            QCoreApplication::sendEvent(list, &change);
+        } else {
+            QApplication::setFont(large);
+        }
+        QTRY_COMPARE(height(), measured());
+        QVERIFY(height() > before);
     }
 };
 
