@@ -203,6 +203,11 @@ def text_of(accessible):
     return text.getText(0, text.characterCount)
 
 
+def _xdotool(env, *args):
+    """Input sent through the private X server, as a device sends it."""
+    subprocess.run(["xdotool", *args], env=env, check=True, timeout=30)
+
+
 class Keyboard:
     """Keys pressed on the private X server, as the user types them."""
 
@@ -210,7 +215,7 @@ class Keyboard:
         self._env = env
 
     def _xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self._env, check=True, timeout=30)
+        _xdotool(self._env, *args)
 
     def key(self, *keys):
         self._xdotool("key", "--clearmodifiers", *keys)
@@ -231,7 +236,7 @@ class Mouse:
         self._env = env
 
     def _xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self._env, check=True, timeout=30)
+        _xdotool(self._env, *args)
         time.sleep(self.SETTLE)
 
     def click(self, point, modifiers=()):
