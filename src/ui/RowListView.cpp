@@ -159,12 +159,16 @@ void RowListView::mouseReleaseEvent(QMouseEvent *event)
         QListView::mouseReleaseEvent(event);
 }
 
-// From the keyboard the menu is for the current row, at that row.
+// From the mouse the menu is for the row under the pointer; from the keyboard
+// for the current row, at that row. A mouse's event comes from the viewport,
+// already in its coordinates, and a keyboard's from the list or a row's
+// widget: the global position is the one point that means the same on every
+// path, whatever frame and margins the list has.
 void RowListView::contextMenuEvent(QContextMenuEvent *event)
 {
     const bool mouse = event->reason() == QContextMenuEvent::Mouse;
     const QModelIndex index =
-        mouse ? indexAt(viewport()->mapFrom(this, event->pos())) : currentIndex();
+        mouse ? indexAt(viewport()->mapFromGlobal(event->globalPos())) : currentIndex();
     if (!index.isValid())
         return;
     prepareRowMenu(index);
