@@ -256,8 +256,33 @@ void ReviewList::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     dropValueSelection();
-    QListView::mousePressEvent(press->press.get());
-    QListView::mouseReleaseEvent(event);
+    clickRow(press->row, *press->press, *event);
+}
+
+// The click of a press held back on a value, for the row pressed: rows laid
+// out again since the press (a lookup ended, a row left, the list scrolled)
+// may have put another row under its point, and a row that left is clicked
+// as no row. The item view gets the press and the release at the middle of that
+// row as it lies now (laid out afresh), so its own rule selects, with the
+// modifiers of each.
+void ReviewList::clickRow(const QPersistentModelIndex &row, const QMouseEvent &press,
+                          const QMouseEvent &release)
+{
+    if (!row.isValid()) {
+        // As a press on no row: a plain one clears the selection, one with
+        // Ctrl or Shift leaves it.
+        selectionModel()->select(QModelIndex(), selectionCommand(QModelIndex(), &press));
+        return;
+    }
+    const QPoint at = visualRect(row).center();
+    const auto moved = [&](const QMouseEvent &event) {
+        return QMouseEvent(event.type(), at, viewport()->mapToGlobal(at), event.button(),
+                           event.buttons(), event.modifiers(), event.pointingDevice());
+    };
+    QMouseEvent pressNow = moved(press);
+    QMouseEvent releaseNow = moved(release);
+    QListView::mousePressEvent(&pressNow);
+    QListView::mouseReleaseEvent(&releaseNow);
 }
 
 // A double click opens the row's editor wherever it lands, on a value too.

@@ -67,6 +67,8 @@ private:
 
     RowDrawing drawingOf(const QModelIndex &index) const;
     void rowChanged(const QModelIndex &index);
+    void clickRow(const QPersistentModelIndex &row, const QMouseEvent &press,
+                  const QMouseEvent &release);
     void dropValueSelection();
     void updateValueSelection(const QPoint &position);
     void copySelection() const;

@@ -247,6 +247,20 @@ class Mouse:
         released = [arg for key in modifiers for arg in ("keyup", key)]
         self._xdotool(*held, "mousemove", "--sync", x, y, "click", "1", *released)
 
+    def right_click(self, point):
+        """A right click at the screen point."""
+        x, y = (str(round(c)) for c in point)
+        self._xdotool("mousemove", "--sync", x, y, "click", "3")
+
+    def press(self, point):
+        """The left button pressed at the screen point and held down."""
+        x, y = (str(round(c)) for c in point)
+        self._xdotool("mousemove", "--sync", x, y, "mousedown", "1")
+
+    def release(self):
+        """The left button released where the pointer is."""
+        self._xdotool("mouseup", "1")
+
     def drag(self, start, end):
         """The left button pressed at `start`, moved to `end` in a few steps,
         and released there."""

@@ -976,3 +976,100 @@ def return_on_cancel(run):
         faults.append("the edited address was stored")
     if faults:
         raise a11y.CheckFailed("Return on the focused \"Cancel\": " + "; ".join(faults))
+
+
+NOT_AN_ISBN = ("9780306406158", "Not a valid ISBN")
+
+
+def go_to_review(window):
+    """Presses "Next" and waits until the review screen has slid in."""
+    import accessibility as a11y
+    import pyatspi
+    next_button = a11y.find(window, a11y.BUTTON, "Next")
+    a11y.press(next_button)
+    a11y.wait_until("the review screen in place",
+                    lambda: not a11y.has_state(next_button, pyatspi.STATE_SHOWING), 10)
+
+
+def listed(window, texts):
+    """Which of the texts a row of the window's lists names."""
+    import accessibility as a11y
+    names = [r.name for r in a11y.find_all(window, a11y.ROW)]
+    return [text for text in texts if any(text in name for name in names)]
+
+
+@scenario
+def review_row_menu_edges(run):
+    """The review list's menu with the mouse at a row's edges: a right click
+    a few pixels inside the top, then inside the bottom edge of a failed row
+    opens that row's menu, and its "Remove" removes that book, not its
+    neighbour."""
+    import accessibility as a11y
+    app = run.launch()
+    window = main_window(run, app)
+    unknown = f"{UNKNOWN[0]}, No match found"
+    invalid = f"{NOT_AN_ISBN[0]}, {NOT_AN_ISBN[1]}"
+    books = [WEAPONS[1], unknown, SLOW_READING[1], invalid]
+    for isbn, outcome in ((WEAPONS[0], WEAPONS[1]), (UNKNOWN[0], unknown),
+                          (SLOW_READING[0], SLOW_READING[1]), NOT_AN_ISBN):
+        type_isbn(run, window, isbn)
+        wait_lookup_ended(window, isbn, outcome)
+    go_to_review(window)
+
+    for text, edge in ((invalid, "top"), (unknown, "bottom")):
+        x, y, width, height = still_extents(row(window, text))
+        point = (x + width / 3, y + 3 if edge == "top" else y + height - 3)
+        mark = run.events.mark()
+        run.mouse.right_click(point)
+        menu = a11y.wait_until("the row's menu to show",
+                               lambda: next(iter(run.events.shown(a11y.POPUP_MENU, mark)), None),
+                               10)
+        # Chosen with the pointer, as a user does: it closes the menu too.
+        ix, iy, iwidth, iheight = a11y.extents(a11y.find(menu, a11y.MENU_ITEM, "Remove", 5))
+        run.mouse.click((ix + iwidth / 2, iy + iheight / 2))
+        books.remove(text)
+        try:
+            a11y.wait_until(f"{text!r} removed", lambda: not listed(window, [text]), 5)
+            a11y.pump(0.5)
+        except a11y.CheckFailed:
+            pass
+        left = listed(window, [WEAPONS[1], unknown, SLOW_READING[1], invalid])
+        run.note(f"a right click 3 px inside the {edge} edge of {text!r}, then \"Remove\": "
+                 f"the list holds {left}")
+        if left != books:
+            raise a11y.CheckFailed(f"\"Remove\" from the menu opened 3 px inside the {edge} "
+                                   f"edge of {text!r} left {left}, not {books}")
+
+
+@scenario
+def review_click_while_rows_move(run):
+    """A click held on a value while a lookup above it ends: the row above
+    grows and moves the pressed row down under the pointer, and the release
+    selects the row that was pressed; Delete then removes that book."""
+    import accessibility as a11y
+    import pointer
+    app = run.launch()
+    window = main_window(run, app)
+    isbn, title = MODELS
+    # Both catalogues fail the first lookup; the retry is answered late.
+    run.catalogue.fail(isbn, "500", "500", "slow")
+    type_isbn(run, window, isbn)
+    wait_lookup_ended(window, isbn, "Couldn't reach Open Library")
+    type_isbn(run, window, SLOW_READING[0])
+    wait_lookup_ended(window, SLOW_READING[0], SLOW_READING[1])
+    a11y.press(reach(run, window, a11y.BUTTON, f"Retry looking up {isbn}"))
+    go_to_review(window)
+
+    slow = a11y.find(window, a11y.ROW,
+                     lambda name: name.startswith(f"{SLOW_READING[1]}, Authors: "), 10)
+    box = still_extents(slow)
+    run.mouse.press(pointer.review_row_first_value(box, slow.name))
+    try:
+        a11y.wait_until("the lookup above to end", lambda: listed(window, [title]), 30)
+        a11y.wait_until("the pressed row moved", lambda: a11y.extents(slow) != box, 5)
+    finally:
+        run.mouse.release()
+    run.note(f"the row of {SLOW_READING[1]!r} moved from {box} to {a11y.extents(slow)} "
+             "while the button was down")
+    delete_selection(run, window, f"a press on \"Miedema, John\" held while {title!r} was "
+                     "found above it", gone=[SLOW_READING[1]], kept=[title])

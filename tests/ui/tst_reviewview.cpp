@@ -5,6 +5,7 @@
 #include "SampleISBN.h"
 #include "model/StringTable.h"
 #include "ui/BookEditForm.h"
+#include "ui/BookListModel.h"
 #include "ui/ClearableTextField.h"
 #include "ui/ReviewList.h"
 #include "ui/ReviewRowDelegate.h"
@@ -14,6 +15,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -511,6 +514,125 @@ private slots:
             screen.view->removeButton()->click();
         else
             QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(screen.isbns(), remaining);
+    }
+
+    // A menu from the mouse is for the row under the pointer, at any point of
+    // it: a right press, then the context-menu event, both on the viewport in
+    // its coordinates, as the item view gets them, near a row's top and
+    // bottom edges (the list has a frame and a margin above its rows). From
+    // the keyboard the menu is the current row's, sent to the focused list.
+    void rowMenuIsForTheRowUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("fromTop"); // negative: from the row's bottom edge
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("failed, 1 px below its top") << isbnFailed << 1 << false;
+        QTest::newRow("failed, 3 px below its top") << isbnFailed << 3 << false;
+        QTest::newRow("failed, 2 px above its bottom") << isbnFailed << -2 << false;
+        QTest::newRow("looking, at its top") << isbnLooking << 0 << false;
+        QTest::newRow("looking, at its bottom") << isbnLooking << -1 << false;
+        QTest::newRow("found, 3 px below its top") << isbnB << 3 << false;
+        QTest::newRow("the menu key, at the current row") << isbnLooking << 0 << true;
+    }
+    void rowMenuIsForTheRowUnderThePointer()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, fromTop);
+        QFETCH(bool, keyboard);
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        const QRect rect = list->rowRect(screen.idOf(row));
+        const QPoint at(rect.left() + 20,
+                        fromTop >= 0 ? rect.top() + fromTop : rect.bottom() + 1 + fromTop);
+        QCOMPARE(list->idOf(list->indexAt(at)), screen.idOf(row));
+        if (keyboard) {
+            list->setFocus();
+            list->selectionModel()->setCurrentIndex(list->bookModel()->indexOf(screen.idOf(row)),
+                                                    QItemSelectionModel::ClearAndSelect);
+            // Where the pointer is does not matter: Qt gives the list the
+            // middle of its cursor rectangle.
+            const QPoint middle = list->rect().center();
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, middle,
+                                      list->mapToGlobal(middle));
+            QApplication::sendEvent(list, &menuKey);
+        } else {
+            screen.select({isbnA});
+            QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at,
+                                    list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &click);
+        }
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const auto close = qScopeGuard([menu] { menu->close(); });
+        QCOMPARE(list->selectedIds(), screen.idsOf({row}));
+        QCOMPARE(list->idOf(list->currentIndex()), screen.idOf(row));
+
+        QStringList remaining = screen.isbns();
+        remaining.removeOne(row);
+        menuItem(menu, {u"Remove"_s})->trigger();
+        QCOMPARE(screen.isbns(), remaining);
+    }
+
+    // A click on a value selects the row that was pressed, whatever moved
+    // under the pointer between the press and the release; a plain click on
+    // a row that left meanwhile selects nothing. Delete then removes just
+    // that.
+    void clickSelectsThePressedRowWhateverMoves_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("the row above is found and grows") << u"grow"_s << QStringList {isbnB};
+        QTest::newRow("a row above leaves") << u"remove above"_s << QStringList {isbnB};
+        QTest::newRow("the list scrolls") << u"scroll"_s << QStringList {isbnB};
+        QTest::newRow("the pressed row leaves") << u"remove pressed"_s << QStringList {};
+    }
+    void clickSelectsThePressedRowWhateverMoves()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, selected);
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        if (change == u"scroll"_s) {
+            screen.view->resize(760, 360);
+            QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+        }
+        screen.select({isbnC});
+        const QPoint at = screen.pointOn(isbnB, u"Lovelace, Ada"_s);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        if (change == u"grow"_s) {
+            BookMetadata record;
+            record.title = u"Found at last"_s;
+            record.subtitle = u"with a subtitle"_s;
+            record.authors = {{u"Ada"_s, u"Lovelace"_s}, {u"Charles"_s, u"Babbage"_s}};
+            record.publisher = u"Pub"_s;
+            record.place = u"London"_s;
+            record.publicationYear = 1843;
+            record.numberOfPages = u"120"_s;
+            record.isbn = isbnFailed;
+            record.url = u"https://example.org/book"_s;
+            screen.session.update(screen.idOf(isbnFailed), record);
+        } else if (change == u"remove above"_s) {
+            screen.session.remove({screen.idOf(isbnA)});
+        } else if (change == u"scroll"_s) {
+            QScrollBar *bar = list->verticalScrollBar();
+            bar->setValue(bar->value() + list->rowRect(screen.idOf(isbnB)).height());
+        } else {
+            screen.session.remove({screen.idOf(isbnB)});
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(change == u"remove pressed"_s
+                     || list->idOf(list->indexAt(at)) != screen.idOf(isbnB),
+                 "the change leaves another row under the point");
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(list->selectedIds(), screen.idsOf(selected));
+        QCOMPARE(screen.view->state().selection, screen.idsOf(selected));
+
+        QStringList remaining = screen.isbns();
+        for (const QString &isbn : selected)
+            remaining.removeOne(isbn);
+        QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(screen.isbns(), remaining);
     }
 
