@@ -80,6 +80,9 @@ QWidget *BookEditForm::makeSections()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The fields are the stops; the area scrolls to whichever has the focus,
+    // and a stop of its own would be an unnamed one for a screen reader.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(scroll);
     auto *layout = new QVBoxLayout(content);
 

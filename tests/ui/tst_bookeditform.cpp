@@ -7,6 +7,7 @@
 #include "ui/ClearableTextField.h"
 #include "ui/EditSheet.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -82,6 +83,54 @@ QList<AuthorName> savedAuthors(const ScannedBook &book, const Edits &edits)
     type(form, edits);
     form.save();
     return authors;
+}
+
+// The form's controls, by name, in the order they stand: the fields (author
+// rows included), "Add Author", the ISBN (a selectable text), Cancel and Save.
+QList<std::pair<QString, QWidget *>> controls(const BookEditForm &form)
+{
+    QList<std::pair<QString, QWidget *>> controls;
+    const auto addField = [&](const QString &fieldTitle) {
+        controls.append({fieldTitle, form.field(fieldTitle)});
+    };
+    addField(title);
+    addField(u"Subtitle"_s);
+    for (qsizetype row = 1; form.field(u"Author %1 (Family, Given)"_s.arg(row)); ++row)
+        addField(u"Author %1 (Family, Given)"_s.arg(row));
+    controls.append({u"Add Author"_s, form.addAuthorButton()});
+    for (QLabel *label : form.findChildren<QLabel *>()) {
+        if (label->text() == scannedISBN)
+            controls.append({u"ISBN"_s, label});
+    }
+    for (const QString &fieldTitle : {u"Publisher"_s, u"Place of Publication"_s, u"Year"_s,
+                                      u"Pages"_s, u"URL"_s, u"Tags (comma separated)"_s, u"Note"_s})
+        addField(fieldTitle);
+    controls.append({u"Cancel"_s, form.cancelButton()});
+    controls.append({u"Save"_s, form.saveButton()});
+    return controls;
+}
+
+// The focused widget as a reader of a failure needs it: the control's name,
+// or what the stray stop is and what a screen reader would call it.
+QString focusedStop(const QList<std::pair<QString, QWidget *>> &controls)
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (const auto &[name, control] : controls) {
+        if (control == focus)
+            return name;
+    }
+    if (!focus)
+        return u"(no focus)"_s;
+    const QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focus);
+    return u"%1 named \"%2\""_s.arg(QString::fromLatin1(focus->metaObject()->className()),
+                                    accessible ? accessible->text(QAccessible::Name) : QString());
+}
+
+void activate(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 } // namespace
@@ -360,18 +409,14 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QLabel *isbn = nullptr;
-        for (QLabel *label : form.findChildren<QLabel *>())
-            if (label->text() == scannedISBN)
-                isbn = label;
-        const QMap<QString, QWidget *> controls {{u"Publisher"_s, form.field(u"Publisher"_s)},
-                                                 {u"ISBN"_s, isbn},
-                                                 {u"Save"_s, form.saveButton()},
-                                                 {u"Cancel"_s, form.cancelButton()},
-                                                 {u"Add Author"_s, form.addAuthorButton()}};
-        QVERIFY(controls.value(control));
+        QWidget *target = nullptr;
+        for (const auto &[name, widget] : controls(form)) {
+            if (name == control)
+                target = widget;
+        }
+        QVERIFY(target);
 
-        QVERIFY(FocusKeys::reach(controls.value(control)));
+        QVERIFY(FocusKeys::reach(target));
         FocusKeys::press(key, modifiers);
 
         QCOMPARE(saved, saves);
@@ -380,6 +425,55 @@ private slots:
         QCOMPARE(form.fields().authors.size(), authorRows);
         if (authorRows == 2)
             QTRY_COMPARE(QApplication::focusWidget(), form.field(author2));
+    }
+
+    // Tab and Shift+Tab go round the controls in order and stop nowhere else
+    // (a scroll area or a frame would be a stop a screen reader reads as
+    // nothing); every stop has a name. An author row added later joins them.
+    void everyTabStopIsANamedControl_data()
+    {
+        QTest::addColumn<int>("addedRows");
+        QTest::newRow("as opened") << 0;
+        QTest::newRow("an author row added") << 1;
+    }
+
+    void everyTabStopIsANamedControl()
+    {
+        QFETCH(int, addedRows);
+        BookEditForm form(foundBook(withAuthors(u"T"_s, {{u"Beta"_s, u"Alpha"_s}})), {});
+        activate(form);
+        for (int row = 0; row < addedRows; ++row)
+            form.addAuthorButton()->click();
+        // A row added shows once the event loop runs, and takes the focus then.
+        QTRY_VERIFY(form.field(u"Author %1 (Family, Given)"_s.arg(1 + addedRows))->isVisible());
+        const QList<std::pair<QString, QWidget *>> chain = controls(form);
+        QCOMPARE(chain.size(), 14 + addedRows);
+        QStringList order;
+        for (const auto &[name, control] : chain) {
+            QVERIFY2(control, qPrintable(name));
+            // The ISBN, a text to select, takes the focus from a click only.
+            if (name != u"ISBN")
+                order.append(name);
+            const QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                     qPrintable(name));
+        }
+        QVERIFY(FocusKeys::clickTo(form.field(title)));
+
+        QStringList forward;
+        for (qsizetype press = 0; press < order.size(); ++press) {
+            FocusKeys::press(Qt::Key_Tab);
+            forward.append(focusedStop(chain));
+        }
+        QCOMPARE(forward, order.mid(1) + order.mid(0, 1));
+
+        QStringList backward;
+        for (qsizetype press = 0; press < order.size(); ++press) {
+            FocusKeys::press(Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.append(focusedStop(chain));
+        }
+        QStringList reversed(order.crbegin(), order.crend());
+        QCOMPARE(backward, reversed);
     }
 
     void sheetKeepsItsFieldsWhenTheLookupFinishesAndSaveReplacesIt()
