@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 constexpr int markerSize = 16;
@@ -174,6 +176,9 @@ BookEditForm::Row BookEditForm::addRow(QVBoxLayout *section, const QString &titl
     auto *row = new QHBoxLayout;
     auto *owner = section->parentWidget();
     Row made {new ClearableTextField(title, owner), missingMarker(title, owner)};
+    // A one-line field cuts a longer paste at 32,767 characters: the form
+    // keeps whatever the user puts in.
+    made.field->setMaxLength(std::numeric_limits<int>::max());
     // The title stays in sight once the field holds text.
     QLabel *label = rowLabel(title, owner);
     label->setBuddy(made.field);

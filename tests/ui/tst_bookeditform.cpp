@@ -8,6 +8,7 @@
 #include "ui/EditSheet.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -474,6 +475,55 @@ private slots:
         }
         QStringList reversed(order.crbegin(), order.crend());
         QCOMPARE(backward, reversed);
+    }
+
+    // A one-line field cuts a paste at 32,767 characters unless told not to:
+    // every field keeps the whole text, a row added later too, and typing
+    // at its end goes on adding.
+    void longPastesAreKeptWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("length");
+        QTest::newRow("Note") << u"Note"_s << 40'000;
+        QTest::newRow("Title") << title << 33'000;
+        QTest::newRow("an added author row") << author2 << 33'000;
+    }
+
+    void longPastesAreKeptWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, length);
+        QList<BookMetadata> records;
+        BookEditForm form(foundBook(withAuthors(u"T"_s, {{u"Beta"_s, u"Alpha"_s}})),
+                          [&](const BookMetadata &record) { records.append(record); });
+        activate(form);
+        if (form.field(field))
+            QVERIFY(FocusKeys::clickTo(form.field(field)));
+        else
+            form.addAuthorButton()->click(); // the new row takes the focus
+        QTRY_COMPARE(QApplication::focusWidget(), form.field(field));
+        FocusKeys::press(Qt::Key_A, Qt::ControlModifier);
+
+        const QString pasted = QString(length - 1, u'a') + u'z';
+        QGuiApplication::clipboard()->setText(pasted);
+        FocusKeys::press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form.field(field)->text().size(), length);
+        FocusKeys::press(Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), u"!?"_s);
+        const QString whole = pasted + u"!?"_s;
+        QCOMPARE(form.field(field)->text().size(), length + 2);
+        QVERIFY(form.field(field)->text() == whole);
+
+        form.saveButton()->click();
+        QCOMPARE(records.size(), 1);
+        BookMetadata expected = withAuthors(u"T"_s, {{u"Beta"_s, u"Alpha"_s}});
+        if (field == title)
+            expected.title = whole;
+        else if (field == u"Note")
+            expected.note = whole;
+        else
+            expected.authors.append({{}, whole});
+        QVERIFY(records.first() == expected);
     }
 
     void sheetKeepsItsFieldsWhenTheLookupFinishesAndSaveReplacesIt()
