@@ -91,6 +91,30 @@ QAccessibleInterface *accessibleCard(const QString &className, QObject *object)
     return nullptr;
 }
 
+// What a key pressed on the card (or on its button, which leaves it to the
+// card) asks for.
+enum class KeyRole { dismisses, typesText, none };
+
+KeyRole roleOf(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+        return KeyRole::dismisses;
+    default:
+        break;
+    }
+    // Shortcuts and editing keys stay here: Backspace and Delete remove books
+    // on the lists, and the card cannot tell whether the user meant that.
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QList<uint> text = event.text().toUcs4();
+    const bool printable = !text.isEmpty()
+        && std::all_of(text.cbegin(), text.cend(), [](uint c) { return QChar::isPrint(c); });
+    return printable && !(event.modifiers() & commands) ? KeyRole::typesText : KeyRole::none;
+}
+
 } // namespace
 
 AchievementCard::AchievementCard(QWidget *parent)
@@ -283,16 +307,18 @@ void AchievementCard::paintEvent(QPaintEvent *)
 
 void AchievementCard::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Space:
+    switch (roleOf(*event)) {
+    case KeyRole::dismisses:
         event->accept();
         emit dismissRequested();
         return;
-    default:
+    case KeyRole::typesText:
+        event->accept();
+        emit typedThrough(*event);
+        return;
+    case KeyRole::none:
         QWidget::keyPressEvent(event);
+        return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/AchievementTracker.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -14,7 +15,8 @@ class QPushButton;
 // The celebration card of the achievement popup: the rosette, "New rank!",
 // the rank's title and message, the count and "OK" on a translucent rounded
 // panel with a soft shadow. It takes the keyboard focus for the popup:
-// Return, Escape and Space ask to dismiss, and Tab stays inside the card.
+// Return, Escape and Space ask to dismiss, a key that types text asks to go
+// back to where the user was typing, and Tab stays inside the card.
 // Clicks on it stop here, so they never reach the backdrop beneath.
 class AchievementCard : public QWidget
 {
@@ -43,6 +45,9 @@ public:
 
 signals:
     void dismissRequested();
+    // A key the card has no use for that types text: the card is in the way
+    // of someone typing, and the key belongs where they were.
+    void typedThrough(const QKeyEvent &event);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

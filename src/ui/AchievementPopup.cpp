@@ -7,11 +7,14 @@
 #include "model/AchievementTracker.h"
 #include "model/Announcer.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -51,6 +54,7 @@ AchievementPopup::AchievementPopup(AchievementTracker *tracker, Announcer &annou
             [this](const QVariant &value) { setPresence(value.toReal()); });
     connect(&m_presenceAnimation, &QVariantAnimation::finished, this, &AchievementPopup::settled);
     connect(m_card, &AchievementCard::dismissRequested, this, &AchievementPopup::dismiss);
+    connect(m_card, &AchievementCard::typedThrough, this, &AchievementPopup::typedThrough);
     connect(&motion, &MotionPreference::reduceMotionChanged, this,
             &AchievementPopup::updateConfetti);
     if (!tracker)
@@ -96,8 +100,7 @@ void AchievementPopup::present(bool announce)
     updateConfetti();
     if (!m_card->isAncestorOf(window()->focusWidget()) && !m_card->hasFocus()) {
         QWidget *focus = window()->focusWidget();
-        if (focus && !isAncestorOf(focus))
-            m_returnFocus = focus;
+        m_returnFocus = focus && !isAncestorOf(focus) ? focus : nullptr;
         m_card->setFocus(Qt::PopupFocusReason);
     }
     // Entering, or new texts while the card is still moving: picture it anew.
@@ -128,6 +131,19 @@ void AchievementPopup::dismiss()
 {
     if (m_tracker)
         m_tracker->setPending(std::nullopt);
+}
+
+// Someone typing (a fast typist, a barcode scanner that types) goes on
+// where they were: the card goes, the focus goes back, and the key is
+// delivered there at once, before any key typed after it.
+void AchievementPopup::typedThrough(const QKeyEvent &event)
+{
+    const QPointer<QWidget> target = m_returnFocus;
+    dismiss();
+    if (!target || window()->focusWidget() != target)
+        return;
+    const std::unique_ptr<QKeyEvent> again(event.clone());
+    QCoreApplication::sendEvent(target, again.get());
 }
 
 void AchievementPopup::animateTo(qreal presence)

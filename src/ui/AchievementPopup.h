@@ -12,6 +12,7 @@ class AchievementCard;
 class AchievementTracker;
 class Announcer;
 class MotionPreference;
+class QKeyEvent;
 
 // The celebration over the whole main window while the tracker holds an
 // award waiting to be shown: a dimmed backdrop (a click dismisses), a burst
@@ -49,6 +50,7 @@ private:
     void present(bool announce);
     void withdraw();
     void dismiss();
+    void typedThrough(const QKeyEvent &event);
     void animateTo(qreal presence);
     void setPresence(qreal presence);
     void settled();
@@ -62,7 +64,8 @@ private:
     std::optional<QPointF> m_origin;
     AchievementCard *m_card;
     QPointer<ConfettiView> m_confetti;
-    // Where the focus goes back to once the card is dismissed.
+    // Where the focus goes back to once the card is dismissed: the control
+    // that had it when the card took it.
     QPointer<QWidget> m_returnFocus;
     bool m_shown = false;
     bool m_pressedOnBackdrop = false;

@@ -223,6 +223,12 @@ class Keyboard:
     def type(self, text):
         self._xdotool("type", "--delay", "15", text)
 
+    def burst(self, interval_ms, *keys):
+        """The keys one after another, `interval_ms` apart, in one go: as a
+        barcode scanner that types, or a fast typist, sends them, with no
+        pause for what the application shows meanwhile."""
+        self._xdotool("key", "--clearmodifiers", "--delay", str(interval_ms), *keys)
+
 
 class Mouse:
     """The pointer on the private X server, moved and clicked where a user

@@ -1073,3 +1073,39 @@ def review_click_while_rows_move(run):
              "while the button was down")
     delete_selection(run, window, f"a press on \"Miedema, John\" held while {title!r} was "
                      "found above it", gone=[SLOW_READING[1]], kept=[title])
+
+
+@scenario
+def isbn_burst(run):
+    """Two ISBNs and their Returns typed as one burst, 60 ms a key, as a
+    barcode scanner that types sends them; the first book (the first in a
+    fresh home) crosses a rank: the "New rank!" card comes up, is announced
+    and takes the focus, and the second ISBN still lands in the field and
+    is added: both books are listed and looked up."""
+    import accessibility as a11y
+    app = run.launch()
+    window = main_window(run, app)
+    (first, first_title), (second, second_title) = WEAPONS, SLOW_READING
+    field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    a11y.focus(field)
+    mark = run.events.mark()
+    run.keys.burst(60, *first, "Return", *second, "Return")
+
+    announced = ("New rank: First Page. Your first book is in! "
+                 "Every library starts with one.")
+    run.events.wait_for_text(announced, mark, 10)
+    a11y.wait_until("the card took the focus", lambda: any(
+        e["type"] == "object:state-changed:focused" and e["detail1"]
+        and e["name"] == "New rank!" for e in run.events.since(mark)), 5)
+    run.note("the \"New rank!\" card came up, was announced and took the focus")
+    a11y.absent(window, a11y.WINDOW, "New rank!", 5)
+    for isbn, title in ((first, first_title), (second, second_title)):
+        wait_lookup_ended(window, isbn, title)
+        if not run.catalogue.asked_for(isbn):
+            raise a11y.CheckFailed(f"{isbn} was never looked up")
+    rows = [r.name for r in a11y.find_all(window, a11y.ROW)]
+    if len(rows) != 2:
+        raise a11y.CheckFailed(f"the list holds {rows}, not the two books")
+    if a11y.text_of(field) != "":
+        raise a11y.CheckFailed(f"the field still holds {a11y.text_of(field)!r}")
+    run.note(f"both books listed: {rows}")

@@ -12,6 +12,14 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
 
+// Types ASCII text as a user does: each key goes to the widget that has the
+// focus when it is pressed, whatever an earlier key did to the focus.
+inline void type(const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+}
+
 // Tabs from the focused widget until target has the focus; false when the
 // chain does not reach it.
 inline bool tabTo(QWidget *target)

@@ -4,10 +4,12 @@
 #include "ui/MotionPreference.h"
 
 #include "AccessibleTree.h"
+#include "FocusKeys.h"
 #include "RecordingAnnouncer.h"
 #include "WindowWorld.h"
 #include "model/AchievementTracker.h"
 #include "model/StringTable.h"
+#include "ui/BookListView.h"
 #include "ui/ClearableTextField.h"
 #include "ui/ContentView.h"
 #include "ui/ScanHandler.h"
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 Award award(std::int64_t books, const QString &title, std::int64_t count)
 {
@@ -109,6 +113,64 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w.field);
         QTRY_VERIFY(w.popup->isHidden());
         QCOMPARE(w.announcer.posted.size(), 1);
+    }
+
+    // Someone typing when the card comes up (a fast typist, a barcode
+    // scanner that types) goes on typing where they were: a key that types
+    // text dismisses the card and goes, with the keys after it, to the
+    // control that had the focus. The card's own keys go nowhere else, and
+    // other keys leave the card up.
+    void keysOnTheCard_data()
+    {
+        QTest::addColumn<bool>("onOK");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("dismissed");
+        QTest::addColumn<QString>("field");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        QTest::newRow("digit") << false << Qt::Key_7 << none << true << u"9787"_s;
+        QTest::newRow("letter") << false << Qt::Key_X << none << true << u"978x"_s;
+        QTest::newRow("hyphen") << false << Qt::Key_Minus << none << true << u"978-"_s;
+        QTest::newRow("keypad digit")
+            << false << Qt::Key_0 << Qt::KeyboardModifiers(Qt::KeypadModifier) << true << u"9780"_s;
+        QTest::newRow("digit on OK") << true << Qt::Key_5 << none << true << u"9785"_s;
+        QTest::newRow("Return") << false << Qt::Key_Return << none << true << u"978"_s;
+        QTest::newRow("Escape") << false << Qt::Key_Escape << none << true << u"978"_s;
+        QTest::newRow("Space") << false << Qt::Key_Space << none << true << u"978"_s;
+        QTest::newRow("Backspace") << false << Qt::Key_Backspace << none << false << u"978"_s;
+        QTest::newRow("Ctrl+V") << false << Qt::Key_V << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << false << u"978"_s;
+    }
+
+    void keysOnTheCard()
+    {
+        QFETCH(bool, onOK);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, dismissed);
+        QFETCH(QString, field);
+        Window w;
+        FocusKeys::type(u"978"_s);
+        QCOMPARE(w.field->text(), u"978"_s);
+        w.tracker.setPending(award(10, u"Bookworm"_s, 10));
+        QCOMPARE(QApplication::focusWidget(), w.popup->card());
+        if (onOK) {
+            FocusKeys::press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), w.popup->card()->okButton());
+        }
+
+        FocusKeys::press(key, modifiers);
+        QCOMPARE(!w.tracker.pending(), dismissed);
+        QCOMPARE(w.field->text(), field);
+        if (!dismissed) {
+            QVERIFY(w.popup->card()->isAncestorOf(QApplication::focusWidget())
+                    || QApplication::focusWidget() == w.popup->card());
+            return;
+        }
+        QCOMPARE(QApplication::focusWidget(), w.field);
+        FocusKeys::type(u"12"_s);
+        QCOMPARE(w.field->text(), field + u"12"_s);
+        QTRY_VERIFY(w.popup->isHidden());
     }
 
     void clicksOnTheCardDoNotDismiss()
@@ -275,6 +337,45 @@ private slots:
         QTest::keyClick(popup->card(), Qt::Key_Return);
         QVERIFY(!world.tracker.pending());
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A second ISBN typed straight after the one that crosses a rank, as a
+    // barcode scanner types it: the card comes up and takes the focus, and
+    // the second ISBN still lands in the field and is added and looked up.
+    void isbnTypedAsTheCardComesUpIsAdded()
+    {
+        WindowWorld world;
+        ContentView view(world.context());
+        view.resize(900, 700);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *popup = view.findChild<AchievementPopup *>();
+        QLineEdit *field = view.scanningScreen()->manualField();
+        field->setFocus();
+        const QString first = u"9780316030571"_s;
+        const QString second = u"9780980200447"_s;
+
+        FocusKeys::type(first);
+        FocusKeys::press(Qt::Key_Return);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(QApplication::focusWidget(), popup->card());
+        QCOMPARE(popup->card()->title(), u"First Page"_s);
+        FocusKeys::type(second);
+        QCOMPARE(field->text(), second);
+        FocusKeys::press(Qt::Key_Return);
+
+        QVERIFY(!world.tracker.pending());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), QString());
+        QStringList listed;
+        for (const ScannedBook &book : world.session.books())
+            listed.append(book.isbn);
+        QCOMPARE(listed.size(), 2);
+        QVERIFY(listed.contains(first) && listed.contains(second));
+        QCOMPARE(view.scanningScreen()->bookList()->model()->rowCount(), 2);
+        QTRY_COMPARE(world.lookup.asked, (QStringList {first, second}));
+        QCOMPARE(world.tracker.count(), 2);
     }
 
     void reviewScreenAwardBurstsFromTheMiddle()
