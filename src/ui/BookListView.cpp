@@ -284,6 +284,7 @@ void BookListView::syncRetryButtons()
         if (isFailed(row) && !m_retryRows.contains(m_model->book(row).id))
             addRetryButton(row);
     }
+    updateRowWidgets();
 }
 
 void BookListView::addRetryButton(int row)

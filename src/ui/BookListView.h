@@ -21,11 +21,12 @@ class QVariantAnimation;
 
 // The list of scanned books on the scanning screen: rows follow the session
 // live; a failed row has its "Retry" button, and a click elsewhere on the
-// row selects it as any row; double click, the context menu and the
-// accessible "Edit" action ask to edit a book; the Delete key removes the
-// selection. A book scanned again is selected alone, brought to the middle
-// and announced, and deselected when its highlight ends unless the user
-// changed the selection meanwhile.
+// row selects it as any row, as the keys move through every row; the current
+// row's "Retry" follows the list in the Tab order; double click, the context
+// menu and the accessible "Edit" action ask to edit a book; the Delete key
+// removes the selection. A book scanned again is selected alone, brought to
+// the middle and announced, and deselected when its highlight ends unless
+// the user changed the selection meanwhile.
 class BookListView : public RowPressList<RowListView>
 {
     Q_OBJECT

@@ -2,25 +2,27 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QMouseEvent>
-#include <QScopedValueRollback>
+#include <QKeyEvent>
 
-// What the mouse and the keyboard focus do to the selection of a list whose
-// rows may hold a widget of their own (a "Retry" button), for any item view
-// as View; a list of books derives from it rather than keeping rules of its
-// own.
+// What the mouse and the keyboard do to the rows of a list whose rows may
+// hold a widget of their own (a "Retry" button), for any item view as View;
+// a list of books derives from it rather than keeping rules of its own.
 //
-// The item view sends every press, release and double click on such a row,
-// and every change of the current row, to edit(), which gives the row's
-// widget the focus and returns before any selection: a click on the row's
-// text selected nothing and took the focus from the list. Here the mouse
-// selects as on any row (a plain click that row alone, Ctrl toggles, Shift a
-// range) and the list keeps the focus; only a click on the widget itself
-// reaches it. The keys still move the focus into a row.
+// The item view sends every press on such a row, and every change of the
+// current row, to edit(), which gives the row's widget the focus and returns
+// before any selection: a click on the row's text selected nothing, and the
+// arrows left the list for the next row's widget, which then passed them on
+// from widget to widget over the rows without one. Here a row's widget never
+// takes the focus from the item view: the mouse and the keys move and select
+// through every row, and the list keeps the focus.
 //
-// The focus moving into a row's widget (by Tab, or on to the next row's
-// button after a removal) makes that row current and leaves the selection as
-// it is.
+// A row's widget is reached by Tab: only the current row's widget takes the
+// focus, right after the list in the Tab order, so a widget has the focus
+// only while its row is current and Tab never moves the current row. On a
+// focused widget the keys that move through the rows take the focus back to
+// the list and move from the current row; the keys the widget leaves unused
+// (Delete, a letter) act on no row. A focused widget that goes or stops
+// being the current row's hands the focus back to the list.
 template<class View>
 class RowPressList : public View
 {
@@ -33,42 +35,95 @@ protected:
     bool edit(const QModelIndex &index, QAbstractItemView::EditTrigger trigger,
               QEvent *event) override
     {
-        if (m_mouse && this->indexWidget(index))
+        if (this->indexWidget(index))
             return false;
         return View::edit(index, trigger, event);
     }
 
-    void mousePressEvent(QMouseEvent *event) override
+    // To call after a row's widget is set: it takes the focus only while its
+    // row is current.
+    void updateRowWidgets()
     {
-        const QScopedValueRollback mouse(m_mouse, true);
-        View::mousePressEvent(event);
-    }
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        const QScopedValueRollback mouse(m_mouse, true);
-        View::mouseMoveEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const QScopedValueRollback mouse(m_mouse, true);
-        View::mouseReleaseEvent(event);
-    }
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        const QScopedValueRollback mouse(m_mouse, true);
-        View::mouseDoubleClickEvent(event);
+        QWidget *current = this->indexWidget(this->currentIndex());
+        const auto widgets =
+            this->viewport()->template findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *widget : widgets) {
+            if (widget == current)
+                continue;
+            const bool focused = holdsFocus(widget);
+            widget->setFocusPolicy(Qt::NoFocus);
+            if (focused)
+                this->setFocus(Qt::OtherFocusReason);
+        }
+        if (current) {
+            current->setFocusPolicy(Qt::TabFocus);
+            QWidget::setTabOrder(this, current);
+        }
     }
 
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
-                                                         const QEvent *event) const override
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        View::currentChanged(current, previous);
+        updateRowWidgets();
+    }
+
+    // The item view filters the events of every row's widget.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (!widget || widget->parentWidget() != this->viewport())
+            return View::eventFilter(object, event);
+        if (event->type() == QEvent::KeyPress
+            && movesThroughRows(*static_cast<QKeyEvent *>(event))) {
+            this->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(this, event);
+            return true;
+        }
+        // Its row is current already. The item view would make it current
+        // anew, as if chosen: that row alone selected, and Shift's range
+        // starting there.
+        if (event->type() == QEvent::FocusIn)
+            return false;
+        // Hidden as its row is removed: the focus would go on to the next
+        // control in the window.
+        if (event->type() == QEvent::Hide && holdsFocus(widget) && this->isVisible())
+            this->setFocus(Qt::OtherFocusReason);
+        return View::eventFilter(object, event);
+    }
+
+    // A key that a row's focused widget left unused comes up through the
+    // viewport; it is not the list's.
+    void keyPressEvent(QKeyEvent *event) override
     {
         const QWidget *focus = QApplication::focusWidget();
-        if (!event && focus && this->viewport()->isAncestorOf(focus))
-            return QItemSelectionModel::NoUpdate;
-        return View::selectionCommand(index, event);
+        if (focus && this->viewport()->isAncestorOf(focus)) {
+            event->ignore();
+            return;
+        }
+        View::keyPressEvent(event);
     }
 
 private:
-    // True while a mouse event is being handled.
-    bool m_mouse = false;
+    // Also while its window is not active.
+    static bool holdsFocus(const QWidget *widget)
+    {
+        return widget->window()->focusWidget() == widget;
+    }
+
+    static bool movesThroughRows(const QKeyEvent &event)
+    {
+        switch (event.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
 };

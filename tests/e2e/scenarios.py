@@ -1109,3 +1109,61 @@ def isbn_burst(run):
     if a11y.text_of(field) != "":
         raise a11y.CheckFailed(f"the field still holds {a11y.text_of(field)!r}")
     run.note(f"both books listed: {rows}")
+
+
+@scenario
+def keyboard_book_list(run):
+    """The scanning list with the keyboard alone, over found and failed
+    rows: from the field, Tab reaches the list, and Home, Down and Up move
+    row by row through every row, failed ones included, with the focus on
+    the list; Delete removes the book reached, not a failed row's. Tab from
+    a failed row stops at its "Retry", where Delete removes nothing; Tab
+    goes on to "Next", Shift+Tab comes back to "Retry" and to the list,
+    where the failed row is still the one selected and Delete removes it."""
+    import accessibility as a11y
+    app = run.launch()
+    window = main_window(run, app)
+    wrong_check_digit = "9780306406158"
+    failed = f"{UNKNOWN[0]}, No match found"
+    invalid = f"{wrong_check_digit}, Not a valid ISBN"
+    for isbn, outcome in ((WEAPONS[0], WEAPONS[1]), (UNKNOWN[0], failed),
+                          (SLOW_READING[0], SLOW_READING[1]), (wrong_check_digit, invalid)):
+        type_isbn(run, window, isbn)
+        wait_lookup_ended(window, isbn, outcome)
+
+    def move_to(text, key):
+        """One press of the key puts the focus on the row naming `text`."""
+        mark = run.events.mark()
+        try:
+            tab_to(run, a11y.ROW, lambda name: text in name, 1, key=key)
+        except a11y.CheckFailed:
+            last = last_focused(run, mark)
+            raise a11y.CheckFailed(
+                f"{key} put the focus on {a11y.describe(last) if last else 'nothing new'}, "
+                f"not on the row {text!r}") from None
+
+    tab_to(run, a11y.ROW, None, 5)
+    run.keys.key("Home")
+    for text, key in ((failed, "Down"), (SLOW_READING[1], "Down"), (invalid, "Down"),
+                      (SLOW_READING[1], "Up"), (failed, "Up"), (SLOW_READING[1], "Down")):
+        move_to(text, key)
+    delete_selection(run, window, "Home, then Down and Up over the failed rows",
+                     gone=[SLOW_READING[1]], kept=[WEAPONS[1], failed, invalid])
+
+    run.keys.key("Home")
+    move_to(failed, "Down")
+    retry = f"Retry looking up {UNKNOWN[0]}"
+    tab_to(run, a11y.BUTTON, retry, 1)
+    rows = sorted(r.name for r in a11y.find_all(window, a11y.ROW))
+    run.keys.key("Delete")
+    a11y.pump(1.0)
+    left = sorted(r.name for r in a11y.find_all(window, a11y.ROW))
+    if left != rows:
+        raise a11y.CheckFailed(f"Delete on the focused {retry!r} removed "
+                               f"{sorted(set(rows) - set(left))}")
+    tab_to(run, a11y.BUTTON, "Next", 1)
+    tab_to(run, a11y.BUTTON, retry, 1, key="shift+Tab")
+    move_to(failed, "shift+Tab")
+    delete_selection(run, window, "Tab to its Retry, Delete there, Tab and Shift+Tab back",
+                     gone=[failed], kept=[WEAPONS[1], invalid])
+    a11y.find(window, a11y.LABEL, "2 scanned", 5)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeySequence>
 #include <QTest>
 
 // Keys as a user presses them: Tab moves the keyboard focus along the
@@ -18,6 +20,28 @@ inline void type(const QString &text)
 {
     for (const QChar character : text)
         QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+}
+
+// Keys written as "Home Down Shift+Down", pressed one after another.
+inline void press(const QString &keys)
+{
+    for (const QString &key : keys.split(u' ', Qt::SkipEmptyParts)) {
+        const QKeySequence sequence = QKeySequence::fromString(key);
+        if (sequence.isEmpty())
+            qFatal("no key %s", qPrintable(key));
+        press(sequence[0].key(), sequence[0].keyboardModifiers());
+    }
+}
+
+// The Menu key: the key itself, then the context-menu event that the window
+// sends the focused widget for it, at the widget's cursor as Qt places it.
+inline void menuKey()
+{
+    press(Qt::Key_Menu);
+    QWidget *focus = QApplication::focusWidget();
+    const QPoint at = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+    QApplication::sendEvent(focus, &event);
 }
 
 // Tabs from the focused widget until target has the focus; false when the

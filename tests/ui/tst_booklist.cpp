@@ -1,3 +1,4 @@
+#include "FocusKeys.h"
 #include "SampleISBN.h"
 #include "WindowWorld.h"
 #include "ui/BookListModel.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -30,17 +32,25 @@ BookMetadata found(const QString &isbn, const QString &title)
     return metadata;
 }
 
+// The list in a window between a field and a "Next" button, in that Tab
+// order, as on the scanning screen.
 struct ListWindow
 {
     WindowWorld world;
-    BookListView list {world.session, world.announcer, world.motion};
+    QWidget window;
+    QLineEdit field {&window};
+    BookListView list {world.session, world.announcer, world.motion, &window};
+    QPushButton next {QStringLiteral("Next"), &window};
     BookListModel &model = *list.bookModel();
     QAbstractItemModelTester tester {&model};
 
     ListWindow()
     {
-        list.resize(400, 300);
-        list.show();
+        field.setGeometry(0, 0, 400, 30);
+        list.setGeometry(0, 30, 400, 300);
+        next.setGeometry(300, 330, 100, 30);
+        window.resize(400, 360);
+        window.show();
     }
 
     QList<QUuid> add(int count)
@@ -67,9 +77,9 @@ struct ListWindow
     }
     void activate()
     {
-        list.activateWindow();
-        if (!QTest::qWaitForWindowActive(&list))
-            qWarning("the list did not become active");
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the window did not become active");
     }
     // A found book, two that no catalogue knows and one that is no valid
     // ISBN, in an active window, once every failed row has its "Retry";
@@ -83,6 +93,24 @@ struct ListWindow
         const bool failed = QTest::qWaitFor(
             [&] { return retryButton(ids[1]) && retryButton(ids[2]) && retryButton(ids[3]); });
         return failed ? ids : QList<QUuid> {};
+    }
+    // "Use of Weapons", one that no catalogue knows, "Slow reading" and one
+    // that is no valid ISBN, in an active window with the focus in the
+    // field, once both failed rows have their "Retry"; nothing when they
+    // never get one.
+    QList<QUuid> addFailedBetweenFound()
+    {
+        world.lookup.answers.insert(sampleISBN(0), found(sampleISBN(0), "Use of Weapons"));
+        world.lookup.answers.insert(sampleISBN(2), found(sampleISBN(2), "Slow reading"));
+        world.lookup.answers.insert(sampleISBN(3), BookLookup::LookupError::invalidISBN());
+        const QList<QUuid> ids = add(4);
+        activate();
+        field.setFocus();
+        const bool done = QTest::qWaitFor([&] {
+            return retryButton(ids[1]) && retryButton(ids[3])
+                && model.index(2).data(BookListModel::TitleRole).toString() == u"Slow reading";
+        });
+        return done ? ids : QList<QUuid> {};
     }
     QPushButton *retryButton(const QUuid &id) const { return list.retryButton(id); }
     int height(int row) const { return list.visualRect(model.index(row)).height(); }
@@ -276,34 +304,197 @@ private slots:
         QVERIFY(window.list.selectedIds().isEmpty());
     }
 
-    // The keyboard focus moving into a row (its "Retry" button, by Tab or
-    // after the focused button's row is removed) leaves the selection as
-    // the user made it, so the next Delete removes nothing new.
-    void removingSelectsNothingNew()
+    // The keys move row by row through every row, failed ones included: the
+    // list keeps the focus, the selection follows as on any row, and Delete
+    // removes what the keys selected.
+    void keysMoveThroughEveryRow_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected");
+        // The list takes the focus on its first row, not selected.
+        QTest::newRow("onto a failed row") << "Down" << 1 << QList<int> {1};
+        QTest::newRow("on past a failed row") << "Down Down" << 2 << QList<int> {2};
+        QTest::newRow("back past a failed row") << "Down Down Down Up" << 2 << QList<int> {2};
+        QTest::newRow("up to a failed row") << "End Up Up" << 1 << QList<int> {1};
+        QTest::newRow("End") << "End" << 3 << QList<int> {3};
+        QTest::newRow("Home") << "End Home" << 0 << QList<int> {0};
+        QTest::newRow("Page Down") << "PgDown" << 3 << QList<int> {3};
+        QTest::newRow("Page Up") << "End PgUp" << 0 << QList<int> {0};
+        QTest::newRow("Shift takes a range")
+            << "Down Shift+Down Shift+Down" << 3 << QList<int> {1, 2, 3};
+        QTest::newRow("Shift+Home") << "End Shift+Home" << 0 << QList<int> {0, 1, 2, 3};
+        QTest::newRow("Ctrl moves alone") << "Down Ctrl+Down Ctrl+Down" << 3 << QList<int> {1};
+        QTest::newRow("Ctrl+Space adds a failed row")
+            << "Down Down Ctrl+Up Ctrl+Space" << 1 << QList<int> {1, 2};
+    }
+    void keysMoveThroughEveryRow()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        ListWindow window;
+        const QList<QUuid> ids = window.addFailedBetweenFound();
+        QVERIFY(!ids.isEmpty());
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press(keys);
+        QCOMPARE(QApplication::focusWidget(), &window.list);
+        QCOMPARE(window.list.currentIndex().row(), current);
+        QCOMPARE(window.list.selectedIds(), window.idsAt(ids, selected));
+        FocusKeys::press(Qt::Key_Delete);
+        QCOMPARE(window.remaining(),
+                 QSet<QUuid>(ids.begin(), ids.end()) - window.idsAt(ids, selected));
+    }
+
+    // Tab from the list stops at the current row's "Retry" when it has one,
+    // then goes on to "Next"; Shift+Tab comes back the same way. Tabbing
+    // moves neither the current row nor the selection.
+    void tabStopsAtTheCurrentRowsRetry_data()
+    {
+        QTest::addColumn<QString>("keys");
+        // The row whose "Retry" Tab reaches; -1 for none.
+        QTest::addColumn<int>("retry");
+        QTest::newRow("no match") << "Down" << 1;
+        QTest::newRow("not a valid ISBN") << "End" << 3;
+        QTest::newRow("a range ending on a failed row") << "Shift+End" << 3;
+        QTest::newRow("a failed row current, another selected") << "End Home Ctrl+Down" << 1;
+        QTest::newRow("a found row") << "Down Down" << -1;
+    }
+    void tabStopsAtTheCurrentRowsRetry()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, retry);
+        ListWindow window;
+        const QList<QUuid> ids = window.addFailedBetweenFound();
+        QVERIFY(!ids.isEmpty());
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press(keys);
+        const int current = window.list.currentIndex().row();
+        const QSet<QUuid> selected = window.list.selectedIds();
+        QList<QWidget *> stops {&window.list};
+        if (retry >= 0)
+            stops << window.retryButton(ids[retry]);
+        stops << &window.next;
+        for (qsizetype stop = 1; stop < stops.size(); ++stop) {
+            FocusKeys::press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), stops[stop]);
+        }
+        for (qsizetype stop = stops.size() - 2; stop >= 0; --stop) {
+            FocusKeys::press(Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), stops[stop]);
+        }
+        QCOMPARE(window.list.currentIndex().row(), current);
+        QCOMPARE(window.list.selectedIds(), selected);
+    }
+
+    // On a focused "Retry" the keys that move through the rows take the
+    // focus back to the list and move from the current row; the keys the
+    // button leaves unused act on no row, so Delete removes nothing.
+    void keysOnAFocusedRetry_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("onList");
+        QTest::addColumn<int>("current");
+        // What a Delete removes afterwards.
+        QTest::addColumn<QList<int>>("removed");
+        QTest::newRow("Delete") << "" << false << 1 << QList<int> {};
+        QTest::newRow("Ctrl+A") << "Ctrl+A" << false << 1 << QList<int> {};
+        QTest::newRow("a letter") << "S" << false << 1 << QList<int> {};
+        QTest::newRow("Down") << "Down" << true << 2 << QList<int> {2};
+        QTest::newRow("Up") << "Up" << true << 0 << QList<int> {0};
+        QTest::newRow("Shift+Down") << "Shift+Down" << true << 2 << QList<int> {0, 1, 2};
+        QTest::newRow("End") << "End" << true << 3 << QList<int> {3};
+    }
+    void keysOnAFocusedRetry()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, onList);
+        QFETCH(int, current);
+        QFETCH(QList<int>, removed);
+        ListWindow window;
+        const QList<QUuid> ids = window.addFailedBetweenFound();
+        QVERIFY(!ids.isEmpty());
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press("Shift+Down Tab");
+        QPushButton *retry = window.retryButton(ids[1]);
+        QCOMPARE(QApplication::focusWidget(), retry);
+        QCOMPARE(window.list.selectedIds(), window.idsAt(ids, {0, 1}));
+        FocusKeys::press(keys);
+        QCOMPARE(QApplication::focusWidget(),
+                 onList ? static_cast<QWidget *>(&window.list) : retry);
+        QCOMPARE(window.list.currentIndex().row(), current);
+        FocusKeys::press(Qt::Key_Delete);
+        QCOMPARE(window.remaining(),
+                 QSet<QUuid>(ids.begin(), ids.end()) - window.idsAt(ids, removed));
+    }
+
+    // The Menu key on a focused "Retry" opens the menu of its row, which
+    // keeps a selection holding the row, else selects the row alone.
+    // "Remove" takes what is selected then and selects nothing new; the
+    // list takes the focus back from the button that went, so the next
+    // Delete removes nothing.
+    void menuKeyOnAFocusedRetry_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QList<int>>("removed");
+        QTest::newRow("the row alone") << "End" << QList<int> {3};
+        QTest::newRow("the row, another selected") << "End Home Ctrl+End" << QList<int> {3};
+        QTest::newRow("a selection holding the row")
+            << "Down Shift+Down Shift+Down" << QList<int> {1, 2, 3};
+    }
+    void menuKeyOnAFocusedRetry()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QList<int>, removed);
+        ListWindow window;
+        const QList<QUuid> ids = window.addFailedBetweenFound();
+        QVERIFY(!ids.isEmpty());
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press(keys);
+        FocusKeys::press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.retryButton(ids[3]));
+        FocusKeys::menuKey();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // The menu shows on what its "Remove" takes.
+        QCOMPARE(window.list.selectedIds(), window.idsAt(ids, removed));
+        QAction *remove = menu->actions().at(1);
+        QCOMPARE(remove->text(), QStringLiteral("Remove"));
+        menu->setActiveAction(remove);
+        QTest::keyClick(menu, Qt::Key_Return);
+        const QSet<QUuid> left = QSet<QUuid>(ids.begin(), ids.end()) - window.idsAt(ids, removed);
+        QCOMPARE(window.remaining(), left);
+        QCOMPARE(QApplication::focusWidget(), &window.list);
+        QVERIFY(window.list.selectedIds().isEmpty());
+        FocusKeys::press(Qt::Key_Delete);
+        QCOMPARE(window.remaining(), left);
+    }
+
+    // Space on a focused "Retry" retries: the button goes while the row is
+    // looked up again, and the list takes the focus on the same current row;
+    // a new failure brings a new "Retry" without taking the focus, and
+    // Delete removes the selection.
+    void spaceOnAFocusedRetry()
     {
         ListWindow window;
-        window.world.lookup.answers.insert(sampleISBN(0), BookLookup::LookupError::notFound());
-        window.world.lookup.answers.insert(sampleISBN(1), BookLookup::LookupError::notFound());
-        window.world.lookup.answers.insert(sampleISBN(2), BookLookup::LookupError::notFound());
-        const QList<QUuid> ids = window.add(3);
-        window.list.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window.list));
-        QTRY_VERIFY(window.list.retryButton(ids[0]) && window.list.retryButton(ids[1]));
-        window.list.retryButton(ids[0])->setFocus(Qt::TabFocusReason);
-        QVERIFY(window.list.selectedIds().isEmpty());
+        const QList<QUuid> ids = window.addFailedBetweenFound();
+        QVERIFY(!ids.isEmpty());
+        window.world.lookup.holdAnswers = true;
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press("Down Tab");
+        QCOMPARE(QApplication::focusWidget(), window.retryButton(ids[1]));
+        FocusKeys::press(Qt::Key_Space);
+        QTRY_COMPARE(window.world.lookup.heldCount(), 1);
+        QVERIFY(!window.retryButton(ids[1]));
+        QCOMPARE(QApplication::focusWidget(), &window.list);
+        QCOMPARE(window.list.currentIndex().row(), 1);
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[1]});
 
-        QTest::mousePress(window.list.viewport(), Qt::RightButton, {},
-                          window.list.visualRect(window.model.index(0)).center());
-        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[0]});
-        window.list.retryButton(ids[0])->setFocus(Qt::TabFocusReason);
-        std::unique_ptr<QMenu> menu(window.list.rowMenu(ids[0], &window.list));
-        menu->actions().at(1)->trigger();
-        QCOMPARE(window.remaining(), (QSet<QUuid> {ids[1], ids[2]}));
-        // The focus went on to the button of the row now in the first place.
-        QCOMPARE(QApplication::focusWidget(), window.list.retryButton(ids[1]));
-        QVERIFY(window.list.selectedIds().isEmpty());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-        QCOMPARE(window.remaining(), (QSet<QUuid> {ids[1], ids[2]}));
+        QVERIFY(window.world.lookup.release());
+        QTRY_VERIFY(window.retryButton(ids[1]));
+        QCOMPARE(QApplication::focusWidget(), &window.list);
+        FocusKeys::press(Qt::Key_Delete);
+        QCOMPARE(window.remaining(), QSet<QUuid>(ids.begin(), ids.end()) - QSet<QUuid> {ids[1]});
     }
 
     // A click on a failed row, on its ISBN or its message, selects that row
@@ -537,7 +728,9 @@ private slots:
         QTRY_VERIFY(buttons() < 40);
         QVERIFY(!window.list.retryButton(ids.last()));
 
-        window.list.retryButton(ids.first())->setFocus();
+        // Tab from the field, then from the list on its first row.
+        window.field.setFocus();
+        QVERIFY(FocusKeys::tabTo(window.list.retryButton(ids.first())));
         window.list.scrollToBottom();
         QTRY_VERIFY(window.list.retryButton(ids.last()));
         QVERIFY(window.list.retryButton(ids.first())); // it has the focus
