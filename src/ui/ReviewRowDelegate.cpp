@@ -24,7 +24,7 @@ RowDrawing lookingRow(const ScannedBook &book, qreal width)
     const QFont font = Style::body();
     const qreal left = margin + spinnerSide + spacing;
     const qreal textHeight =
-        RowDrawing::textHeight(book.isbn, font, QFontMetricsF(font), width - left - margin);
+        RowDrawing::measure(book.isbn, font, QFontMetricsF(font), width - left - margin).height;
     drawing.height = std::max(spinnerSide, textHeight) + 2 * margin;
     const qreal middle = drawing.height / 2;
     drawing.spinner = QRectF(margin, middle - spinnerSide / 2, spinnerSide, spinnerSide);
@@ -41,7 +41,7 @@ RowDrawing failedRow(const ScannedBook &book, const QString &message, qreal widt
     const qreal inner = width - 2 * margin;
     const QFont headline = Style::headline();
     const qreal isbnHeight =
-        RowDrawing::textHeight(book.isbn, headline, QFontMetricsF(headline), inner);
+        RowDrawing::measure(book.isbn, headline, QFontMetricsF(headline), inner).height;
     drawing.texts.append(
         {book.isbn, headline, RowDrawing::Tone::primary, QRectF(margin, top, inner, isbnHeight)});
 
@@ -55,7 +55,7 @@ RowDrawing failedRow(const ScannedBook &book, const QString &message, qreal widt
     const qreal textWidth = std::max(1.0, width - left - margin);
     qreal y = noticeTop;
     for (const QString &line : {message, ReviewList::failedHint()}) {
-        const qreal height = RowDrawing::textHeight(line, font, metrics, textWidth);
+        const qreal height = RowDrawing::measure(line, font, metrics, textWidth).height;
         drawing.texts.append(
             {line, font, RowDrawing::Tone::orange, QRectF(left, y, textWidth, height)});
         y += height + 1;

@@ -5,24 +5,53 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
+// Printable Latin-1 needs no fallback font in any font the desktop offers
+// for text (nor a tab stop): taken as the font's own without a look-up.
+bool isPrintableLatin1(char32_t code)
+{
+    return (code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF);
+}
+
 // Whether the text surely fits one line of the width without shaping it:
-// no glyph of the font is wider than its widest, and printable Latin-1 text
-// needs no fallback font, whose glyphs could be wider (nor a tab stop).
+// no glyph of the font is wider than its widest, and the font draws printable
+// Latin-1 itself, where a fallback font's glyphs could be wider.
 bool fitsOneLine(const QString &text, const QFontMetricsF &metrics, qreal width)
 {
     if (text.size() * metrics.maxWidth() > width)
         return false;
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t code = c.unicode();
-        return (code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF);
-    });
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return isPrintableLatin1(c.unicode()); });
+}
+
+// Whether the font draws every character of the text with its own glyphs.
+// What it lacks is drawn with a fallback font, whose line can be taller
+// (Japanese in a Latin font) and which the font's metrics do not tell.
+bool drawnByFontAlone(const QString &text, const QFont &font)
+{
+    std::optional<QRawFont> own; // the font without its fallbacks, looked up once needed
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (isPrintableLatin1(code))
+            continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!own)
+            own = QRawFont::fromFont(font);
+        if (!own->supportsCharacter(code))
+            return false;
+    }
+    return true;
 }
 
 QColor toneColor(RowDrawing::Tone tone, const QPalette &palette)
@@ -84,21 +113,24 @@ QString RowDrawing::shownText(const QString &text)
     return shown;
 }
 
-qreal RowDrawing::textHeight(const QString &text, const QFont &font, const QFontMetricsF &metrics,
-                             qreal width)
+RowDrawing::Measure RowDrawing::measure(const QString &text, const QFont &font,
+                                        const QFontMetricsF &metrics, qreal width)
 {
     const QString shown = shownText(text);
-    // Most texts fit one line: measuring them is far cheaper than a layout,
-    // and bounding them cheaper still. A pixel to spare against rounding
-    // between measuring and laying out; whole pixels, as widgets lay text
-    // out.
-    const qreal oneLine = std::ceil(metrics.height());
+    // Most texts are one line of the font's own glyphs: measuring them is far
+    // cheaper than a layout, and bounding them cheaper still. A pixel to
+    // spare against rounding between measuring and laying out.
+    const Measure oneLine {std::ceil(metrics.height()), metrics.ascent()};
     if (fitsOneLine(shown, metrics, width - 1))
         return oneLine;
-    if (!shown.contains(QChar::LineSeparator) && metrics.horizontalAdvance(shown) + 1 <= width)
+    if (!shown.contains(QChar::LineSeparator) && drawnByFontAlone(shown, font)
+        && metrics.horizontalAdvance(shown) + 1 <= width)
         return oneLine;
     QTextLayout layout(shown, font);
-    return std::ceil(std::max(metrics.height(), layOut(layout, width)));
+    const qreal height = layOut(layout, width);
+    if (layout.lineCount() == 0)
+        return oneLine;
+    return {std::ceil(height), layout.lineAt(0).ascent()};
 }
 
 void RowDrawing::paint(QPainter &painter, const QPointF &origin, const QPalette &palette,

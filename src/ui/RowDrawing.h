@@ -65,11 +65,19 @@ struct RowDrawing
     // Lays the text out in lines of the width, broken between words, or
     // inside a word longer than a line (an address); returns the lines' height.
     static qreal layOut(QTextLayout &layout, qreal width);
-    // The height of the text's lines, wrapped to the width. Measuring with
-    // one font object (and its metrics) for many texts spares a look-up of
-    // the font's engine per text.
-    static qreal textHeight(const QString &text, const QFont &font, const QFontMetricsF &metrics,
-                            qreal width);
+    // A text's lines as laid out: their height in whole pixels, as widgets
+    // lay text out, and the distance from their top to the first baseline.
+    struct Measure
+    {
+        qreal height = 0;
+        qreal ascent = 0;
+    };
+    // The text's lines wrapped to the width, as layOut lays them out, with
+    // the fallback fonts that draw what the font lacks. Measuring with one
+    // font object (and its metrics) for many texts spares a look-up of the
+    // font's engine per text.
+    static Measure measure(const QString &text, const QFont &font, const QFontMetricsF &metrics,
+                           qreal width);
 
     // Paints the row with its top left corner at the origin, with the text
     // of the selection highlighted.

@@ -1,10 +1,14 @@
 #include "ui/ExportPreview.h"
+#include "ui/Style.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +36,50 @@ const Row place {u"Place"_s, u"Place"_s};
 const Row year1999 {u"Year"_s, u"1999"_s};
 const Row isbn {u"ISBN"_s, u"9783161484100"_s};
 const Row missingAuthors {u"Authors"_s, std::nullopt};
+
+// A found record from the Japanese catalogue, with no place.
+BookMetadata japaneseRecord()
+{
+    BookMetadata record;
+    record.title = u"1冊20分、読まずに「わかる!」すごい読書術"_s;
+    record.isbn = u"9784763135476"_s;
+    record.authors = {{u"康弘"_s, u"渡邊"_s}};
+    record.publisher = u"サンマーク出版"_s;
+    record.publicationYear = 2016;
+    record.numberOfPages = u"254"_s;
+    record.url = u"https://ndlsearch.ndl.go.jp/books/R100000002-I027301837"_s;
+    record.tags = {u"速読法"_s};
+    return record;
+}
+
+constexpr const char *noJapaneseFont =
+    "No font here draws Japanese in place of the primary font (Debian: fonts-noto-cjk), so "
+    "there is no taller fallback line to measure";
+
+// Whether a font other than the layout's own drew some of its glyphs.
+bool drawnWithFallback(const QTextLayout &layout, const QFont &font)
+{
+    const QString primary = QRawFont::fromFont(font).familyName();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return std::any_of(runs.cbegin(), runs.cend(),
+                       [&](const QGlyphRun &run) { return run.rawFont().familyName() != primary; });
+}
+
+bool japaneseDrawnWithFallback()
+{
+    const QFont font = Style::callout();
+    QTextLayout layout(u"速読法"_s, font);
+    RowDrawing::layOut(layout, 1000);
+    return drawnWithFallback(layout, font);
+}
+
+// Where the text's first line is drawn, from the row's top.
+qreal firstBaseline(const RowDrawing::Text &text)
+{
+    QTextLayout layout(RowDrawing::shownText(text.text), text.font);
+    RowDrawing::layOut(layout, text.box.width());
+    return text.box.top() + layout.lineAt(0).y() + layout.lineAt(0).ascent();
+}
 
 } // namespace
 
@@ -128,32 +176,124 @@ private slots:
         QCOMPARE(ExportPreview::rows(record), rows);
     }
 
-    // A text's measured height is that of its lines as drawn, whether it is
-    // measured cheaply (one short line) or laid out.
-    void textHeightIsTheDrawnHeight_data()
+    // A text is measured as it is laid out: its box as tall as its lines
+    // and its first baseline as low, whether the font draws it alone (one
+    // short line is measured cheaply) or a fallback font with a taller line
+    // draws some of it (Japanese), in the title's font and the grid's.
+    void measureIsTheLayout_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QFont>("font");
         // 0: as many as the text takes.
         QTest::addColumn<int>("lines");
-        QTest::newRow("short") << u"Pub"_s << 1;
-        QTest::newRow("tabs") << u"a\tb\tc\td\te\tf"_s << 0;
-        QTest::newRow("wide glyphs") << u"東京大学出版会東京大学出版会"_s << 0;
-        QTest::newRow("long") << u"Structure and Interpretation of Computer Programs"_s << 0;
-        QTest::newRow("CR LF") << u"one\r\ntwo"_s << 2;
-        QTest::newRow("LF, CR") << u"one\ntwo\rthree"_s << 3;
-        QTest::newRow("no space") << u"https://example.org/a-long-address"_s << 0;
+        QTest::addColumn<bool>("japanese");
+        const std::pair<const char *, QFont> fonts[] {{"headline", Style::headline()},
+                                                      {"callout", Style::callout()}};
+        for (const auto &[name, font] : fonts) {
+            const auto row = [&](const char *label, const QString &text, int lines,
+                                 bool japanese = false) {
+                QTest::addRow("%s, %s", label, name) << text << font << lines << japanese;
+            };
+            row("short", u"Pub"_s, 1);
+            row("Latin-1", u"Müller, Zoë"_s, 1);
+            row("Greek", u"Ἀριστοτέλης"_s, 1);
+            row("tabs", u"a\tb\tc\td\te\tf"_s, 0);
+            row("long", u"Structure and Interpretation of Computer Programs"_s, 0);
+            row("CR LF", u"one\r\ntwo"_s, 2);
+            row("LF, CR", u"one\ntwo\rthree"_s, 3);
+            row("no space", u"https://example.org/a-long-address"_s, 0);
+            row("Japanese name", u"渡邊, 康弘"_s, 1, true);
+            row("Japanese publisher", u"サンマーク出版"_s, 1, true);
+            row("Japanese subject", u"速読法"_s, 1, true);
+            row("Latin and Japanese", u"Sokudoku: 速読法"_s, 1, true);
+            row("Japanese, wrapped", u"東京大学出版会東京大学出版会"_s, 0, true);
+        }
     }
-    void textHeightIsTheDrawnHeight()
+    void measureIsTheLayout()
     {
         QFETCH(QString, text);
+        QFETCH(QFont, font);
         QFETCH(int, lines);
-        const QFont font = QApplication::font();
+        QFETCH(bool, japanese);
         constexpr qreal width = 120;
         QTextLayout layout(RowDrawing::shownText(text), font);
         const qreal height = RowDrawing::layOut(layout, width);
-        QCOMPARE(RowDrawing::textHeight(text, font, QFontMetricsF(font), width), std::ceil(height));
+        if (japanese && !drawnWithFallback(layout, font))
+            QSKIP(noJapaneseFont);
         if (lines > 0)
             QCOMPARE(layout.lineCount(), lines);
+        const RowDrawing::Measure measure =
+            RowDrawing::measure(text, font, QFontMetricsF(font), width);
+        QCOMPARE(measure.height, std::ceil(height));
+        QCOMPARE(measure.ascent, layout.lineAt(0).ascent());
+    }
+
+    // Each row of the grid sits on its first baseline: the label's first
+    // line, the value's or the missing marker's share it whatever font draws
+    // them; each box holds its lines, so a press anywhere on the glyphs takes
+    // the value, and a row ends before the spacing under it.
+    void gridRowsShareTheirBaseline_data()
+    {
+        QTest::addColumn<BookMetadata>("record");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("japanese");
+
+        BookMetadata latin = book(u"Slow reading"_s);
+        latin.place.reset();
+        latin.tags = {u"Reading"_s};
+        QTest::newRow("Latin") << latin << 400.0 << false;
+        const BookMetadata japanese = japaneseRecord();
+        QTest::newRow("Japanese") << japanese << 400.0 << true;
+        QTest::newRow("Japanese, wrapped") << japanese << 150.0 << true;
+        BookMetadata mixed = japanese;
+        mixed.authors = {{u"Yasuhiro"_s, u"渡邊"_s}};
+        mixed.publisher = u"Sunmark サンマーク"_s;
+        mixed.tags = {u"Speed reading"_s, u"速読法"_s};
+        QTest::newRow("Latin and Japanese") << mixed << 400.0 << true;
+    }
+    void gridRowsShareTheirBaseline()
+    {
+        QFETCH(BookMetadata, record);
+        QFETCH(qreal, width);
+        QFETCH(bool, japanese);
+        if (japanese && !japaneseDrawnWithFallback())
+            QSKIP(noJapaneseFont);
+        const RowDrawing drawing = ExportPreview::drawing(record, width);
+        const QList<RowDrawing::Text> &texts = drawing.texts;
+        for (const RowDrawing::Text &text : texts) {
+            QTextLayout layout(RowDrawing::shownText(text.text), text.font);
+            RowDrawing::layOut(layout, text.box.width());
+            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+            QVERIFY2(text.box.height() >= last.y() + last.ascent() + last.descent(),
+                     qPrintable(text.text));
+        }
+        // The title, then each row's label and its value or marker.
+        QCOMPARE(texts.size() % 2, 1);
+        qsizetype symbol = 0;
+        qreal above = texts.first().box.bottom();
+        for (qsizetype n = 1; n < texts.size(); n += 2) {
+            const RowDrawing::Text &label = texts[n];
+            const RowDrawing::Text &value = texts[n + 1];
+            QVERIFY(label.trailing);
+            QCOMPARE(firstBaseline(value), firstBaseline(label));
+            qreal top = std::min(label.box.top(), value.box.top());
+            qreal bottom = std::max(label.box.bottom(), value.box.bottom());
+            if (value.value < 0) {
+                QCOMPARE(value.text, u"Missing"_s);
+                const QRectF marker = drawing.symbols.at(symbol++).box;
+                top = std::min(top, marker.top());
+                bottom = std::max(bottom, marker.bottom());
+            } else {
+                // The lowest pixels of the value's last line take a press.
+                const auto pressed = drawing.valueAt(value.box.bottomLeft() + QPointF(1, -0.5));
+                QVERIFY(pressed);
+                QCOMPARE(pressed->value, value.value);
+            }
+            QVERIFY2(top >= above + 2, qPrintable(label.text));
+            above = bottom;
+        }
+        QCOMPARE(symbol, drawing.symbols.size());
+        QVERIFY(drawing.height >= above + 4);
     }
 
     // The preview as the review list draws it: every text verbatim, in the
