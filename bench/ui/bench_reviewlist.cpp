@@ -1,7 +1,8 @@
 // The review screen over a long scan list: made and shown (what "Next" does
-// on every visit), the memory it takes per book, the removal of every other
-// book, and rows changing while it is shown. Its cost must follow the rows in view, not the list:
-// the time per book stays flat, and the memory per book small.
+// on every visit) with Latin books and with Japanese ones, the memory it
+// takes per book, the removal of every other book, and rows changing while it
+// is shown. Its cost must follow the rows in view, not the list: the time per
+// book stays flat, and the memory per book small.
 
 #include "FakeLookupService.h"
 #include "SampleISBN.h"
@@ -53,6 +54,25 @@ QList<ScannedBook> books(int count)
     return books;
 }
 
+// Found books from the Japanese catalogue: their texts are drawn with a
+// fallback font, so every value is laid out to be measured.
+QList<ScannedBook> japaneseBooks(int count)
+{
+    QList<ScannedBook> books;
+    for (int n = 0; n < count; ++n) {
+        BookMetadata record;
+        record.isbn = sampleISBN(n);
+        record.title = QStringLiteral("1冊20分、読まずに「わかる!」すごい読書術 %1").arg(n);
+        record.authors = {{QStringLiteral("康弘"), QStringLiteral("渡邊")}};
+        record.publisher = QStringLiteral("サンマーク出版");
+        record.publicationYear = 1900 + n % 120;
+        record.numberOfPages = QStringLiteral("254");
+        record.tags = {QStringLiteral("速読法")};
+        books.append({QUuid::createUuid(), record.isbn, ScannedBook::Found {record}});
+    }
+    return books;
+}
+
 // What a main window gives the screen, with nothing behind the export.
 struct World
 {
@@ -64,7 +84,7 @@ struct World
         std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat)};
     ScanSession session {std::nullopt, nullptr, lookup, announcer};
 
-    explicit World(int count) { session.setBooks(books(count)); }
+    explicit World(const QList<ScannedBook> &books) { session.setBooks(books); }
 
     WindowContext context()
     {
@@ -97,10 +117,10 @@ void bookCounts(benchmark::internal::Benchmark *run)
     run->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }
 
-void showReview(benchmark::State &state)
+void showReview(benchmark::State &state, QList<ScannedBook> (*makeBooks)(int))
 {
     const int count = int(state.range(0));
-    World world(count);
+    World world(makeBooks(count));
     double bytes = 0;
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
@@ -114,14 +134,15 @@ void showReview(benchmark::State &state)
     state.counters["bytes_per_book"] = bytes / count;
     state.SetComplexityN(count);
 }
-BENCHMARK(showReview)->Apply(bookCounts);
+BENCHMARK_CAPTURE(showReview, mixed, books)->Apply(bookCounts);
+BENCHMARK_CAPTURE(showReview, japanese, japaneseBooks)->Apply(bookCounts);
 
 void removeEveryOther(benchmark::State &state)
 {
     const int count = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        World world(count);
+        World world(books(count));
         auto view = showScreen(world);
         QSet<QUuid> every, other;
         for (int n = 0; n < count; ++n) {
@@ -150,7 +171,7 @@ void changeRows(benchmark::State &state)
 {
     constexpr int changes = 100;
     const int count = int(state.range(0));
-    World world(count);
+    World world(books(count));
     auto view = showScreen(world);
     BookMetadata record;
     record.title = QStringLiteral("A title typed by hand");

@@ -216,3 +216,23 @@ void reviewLongTexts(Shot &shot)
     Shot::settle();
     reviewScreen(shot);
 }
+
+// A found book from the Japanese catalogue, whose values a fallback font
+// draws, above the rows in every state: each value on its label's line.
+void reviewJapaneseRows(Shot &shot)
+{
+    WindowWorld &world = shot.world();
+    BookMetadata record;
+    record.title = QStringLiteral("1冊20分、読まずに「わかる!」すごい読書術");
+    record.authors = {{QStringLiteral("康弘"), QStringLiteral("渡邊")}};
+    record.publisher = QStringLiteral("サンマーク出版");
+    record.publicationYear = 2016;
+    record.numberOfPages = QStringLiteral("254");
+    record.isbn = QStringLiteral("9784763135476");
+    record.url = QStringLiteral("https://ndlsearch.ndl.go.jp/books/R100000002-I027301837");
+    record.tags = {QStringLiteral("速読法")};
+    world.lookup.answers.insert(record.isbn, record);
+    world.session.add(record.isbn);
+    Shot::settle();
+    reviewScreen(shot);
+}

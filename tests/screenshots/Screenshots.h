@@ -77,6 +77,7 @@ void editFoundBook(Shot &shot);
 void reviewSelectedValue(Shot &shot);
 void reviewRowMenu(Shot &shot);
 void editAuthorShapes(Shot &shot);
+void reviewJapaneseRows(Shot &shot);
 // The achievement popup's states (AchievementStates.cpp).
 void mainAchievement(Shot &shot);
 void mainAchievementReducedMotion(Shot &shot);

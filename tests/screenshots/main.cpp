@@ -32,6 +32,7 @@ const ScreenshotState states[] = {
     {"review-mixed-rows", reviewMixedRows},
     {"review-selection", reviewSelection},
     {"review-long-texts", reviewLongTexts},
+    {"review-japanese-rows", reviewJapaneseRows},
     {"review-after-export", reviewAfterExport},
     {"review-remove-exported", reviewRemoveExported},
     {"edit-failed-book", editFailedBook},
