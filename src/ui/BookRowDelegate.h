@@ -76,7 +76,7 @@ private:
     struct Measure
     {
         // The text's width on one line, or a negative value when it holds a
-        // line break.
+        // line break or a character the font lacks.
         qreal oneLineWidth = 0;
         int width = -1;
         int height = 0;

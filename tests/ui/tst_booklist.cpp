@@ -1,4 +1,5 @@
 #include "FocusKeys.h"
+#include "JapaneseFont.h"
 #include "SampleISBN.h"
 #include "WindowWorld.h"
 #include "ui/BookListModel.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
@@ -852,6 +854,39 @@ private slots:
         window.list.resize(400, 300);
         QTRY_VERIFY(!window.list.uniformItemSizes());
         QTRY_VERIFY(height(0) > standard);
+    }
+
+    // A text that a fallback font draws (Japanese in the interface's Latin
+    // font) is measured as it is laid out, with that font's taller line: its
+    // box holds its lines and the row holds its boxes, on one line or more.
+    void japaneseTextsAreMeasuredAsLaidOut()
+    {
+        if (!JapaneseFont::drawnWithFallback())
+            QSKIP(JapaneseFont::missing);
+        ListWindow window;
+        BookMetadata record = found(sampleISBN(0), QStringLiteral(u"速読法"));
+        record.authors = {{QStringLiteral(u"康弘"), QStringLiteral(u"渡邊")}};
+        record.publisher = QStringLiteral(u"サンマーク出版");
+        window.world.lookup.answers.insert(sampleISBN(0), record);
+        window.world.lookup.answers.insert(
+            sampleISBN(1),
+            BookLookup::LookupError::network(QStringLiteral(u"接続が拒否されました")));
+        window.world.lookup.answers.insert(
+            sampleISBN(2), found(sampleISBN(2), QStringLiteral(u"東京大学出版会").repeated(6)));
+        const QList<QUuid> ids = window.add(3);
+        QTRY_VERIFY(window.list.retryButton(ids[1]));
+        const auto *delegate = qobject_cast<BookRowDelegate *>(window.list.itemDelegate());
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex index = window.model.index(row);
+            QTRY_COMPARE(window.list.visualRect(index).height(), delegate->rowHeight(index));
+            const QRect rect = window.list.visualRect(index);
+            for (const BookRowDelegate::Text &text : delegate->texts(rect, index)) {
+                QTextLayout layout(RowDrawing::shownText(text.text), text.font);
+                const qreal laidOut = RowDrawing::layOut(layout, text.box.width());
+                QVERIFY2(text.box.height() >= laidOut, qPrintable(text.text));
+                QVERIFY2(rect.contains(text.box), qPrintable(text.text));
+            }
+        }
     }
 
     // A new desktop font lays the rows out anew: the rows take the new

@@ -1,3 +1,4 @@
+#include "JapaneseFont.h"
 #include "ui/ExportPreview.h"
 #include "ui/Style.h"
 
@@ -50,27 +51,6 @@ BookMetadata japaneseRecord()
     record.url = u"https://ndlsearch.ndl.go.jp/books/R100000002-I027301837"_s;
     record.tags = {u"速読法"_s};
     return record;
-}
-
-constexpr const char *noJapaneseFont =
-    "No font here draws Japanese in place of the primary font (Debian: fonts-noto-cjk), so "
-    "there is no taller fallback line to measure";
-
-// Whether a font other than the layout's own drew some of its glyphs.
-bool drawnWithFallback(const QTextLayout &layout, const QFont &font)
-{
-    const QString primary = QRawFont::fromFont(font).familyName();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    return std::any_of(runs.cbegin(), runs.cend(),
-                       [&](const QGlyphRun &run) { return run.rawFont().familyName() != primary; });
-}
-
-bool japaneseDrawnWithFallback()
-{
-    const QFont font = Style::callout();
-    QTextLayout layout(u"速読法"_s, font);
-    RowDrawing::layOut(layout, 1000);
-    return drawnWithFallback(layout, font);
 }
 
 // Where the text's first line is drawn, from the row's top.
@@ -218,8 +198,8 @@ private slots:
         constexpr qreal width = 120;
         QTextLayout layout(RowDrawing::shownText(text), font);
         const qreal height = RowDrawing::layOut(layout, width);
-        if (japanese && !drawnWithFallback(layout, font))
-            QSKIP(noJapaneseFont);
+        if (japanese && !JapaneseFont::drawnWithFallback(layout, font))
+            QSKIP(JapaneseFont::missing);
         if (lines > 0)
             QCOMPARE(layout.lineCount(), lines);
         const RowDrawing::Measure measure =
@@ -256,8 +236,8 @@ private slots:
         QFETCH(BookMetadata, record);
         QFETCH(qreal, width);
         QFETCH(bool, japanese);
-        if (japanese && !japaneseDrawnWithFallback())
-            QSKIP(noJapaneseFont);
+        if (japanese && !JapaneseFont::drawnWithFallback())
+            QSKIP(JapaneseFont::missing);
         const RowDrawing drawing = ExportPreview::drawing(record, width);
         const QList<RowDrawing::Text> &texts = drawing.texts;
         for (const RowDrawing::Text &text : texts) {
