@@ -158,6 +158,15 @@ void mainListRows(Shot &shot)
     Shot::settle();
 }
 
+// A book from the Japanese catalogue above the usual rows.
+void mainListJapaneseRows(Shot &shot)
+{
+    addJapaneseBook(shot.world());
+    fillList(shot.world());
+    shot.mainWindow();
+    Shot::settle();
+}
+
 // A long title and byline, and a failure message of several lines, wrapped
 // in full; the failed row keeps its "Retry" button.
 void mainListLongTexts(Shot &shot)

@@ -219,9 +219,8 @@ void reviewLongTexts(Shot &shot)
 
 // A found book from the Japanese catalogue, whose values a fallback font
 // draws, above the rows in every state: each value on its label's line.
-void reviewJapaneseRows(Shot &shot)
+void addJapaneseBook(WindowWorld &world)
 {
-    WindowWorld &world = shot.world();
     BookMetadata record;
     record.title = QStringLiteral("1冊20分、読まずに「わかる!」すごい読書術");
     record.authors = {{QStringLiteral("康弘"), QStringLiteral("渡邊")}};
@@ -234,5 +233,10 @@ void reviewJapaneseRows(Shot &shot)
     world.lookup.answers.insert(record.isbn, record);
     world.session.add(record.isbn);
     Shot::settle();
+}
+
+void reviewJapaneseRows(Shot &shot)
+{
+    addJapaneseBook(shot.world());
     reviewScreen(shot);
 }

@@ -59,6 +59,7 @@ void mainCameraRunning(Shot &shot);
 void mainCameraMenu(Shot &shot);
 void mainListRows(Shot &shot);
 void mainListLongTexts(Shot &shot);
+void mainListJapaneseRows(Shot &shot);
 void mainListFailedSelected(Shot &shot);
 void mainFeedbackRecognized(Shot &shot);
 void mainFeedbackRejected(Shot &shot);
@@ -78,6 +79,8 @@ void reviewSelectedValue(Shot &shot);
 void reviewRowMenu(Shot &shot);
 void editAuthorShapes(Shot &shot);
 void reviewJapaneseRows(Shot &shot);
+// Lists a found book from the Japanese catalogue.
+void addJapaneseBook(WindowWorld &world);
 // The achievement popup's states (AchievementStates.cpp).
 void mainAchievement(Shot &shot);
 void mainAchievementReducedMotion(Shot &shot);

@@ -23,6 +23,7 @@ const ScreenshotState states[] = {
     {"main-camera-menu", mainCameraMenu},
     {"main-list-rows", mainListRows},
     {"main-list-long-texts", mainListLongTexts},
+    {"main-list-japanese-rows", mainListJapaneseRows},
     {"main-list-failed-selected", mainListFailedSelected},
     {"main-feedback-recognized", mainFeedbackRecognized},
     {"main-feedback-rejected", mainFeedbackRejected},
