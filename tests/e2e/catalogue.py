@@ -48,6 +48,7 @@ class CatalogueServer:
     def __init__(self):
         self.requests = []  # (path, query dict, User-Agent)
         self._faults = {}  # ISBN -> list of faults, used up in order; the last one stays
+        self._released = {}  # ISBN -> the event that ends its "held" answers
         self._lock = threading.Lock()
         handler = type("Handler", (_Handler,), {"catalogue": self})
         self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -69,10 +70,27 @@ class CatalogueServer:
 
     def fail(self, isbn, *faults):
         """Every catalogue answers requests for `isbn` with these faults in
-        turn ("garbage", "500", "drop", "slow" for the kept answer late, or
-        None for the kept answer); the last one repeats."""
+        turn ("garbage", "500", "drop", "slow" for the kept answer late,
+        "held" for the kept answer once `release` is called, or None for the
+        kept answer); the last one repeats."""
         with self._lock:
             self._faults[isbn] = list(faults)
+            self._released[isbn] = threading.Event()
+
+    def release(self, isbn):
+        """Lets the "held" answers for `isbn` go."""
+        with self._lock:
+            released = self._released.get(isbn)
+        if released:
+            released.set()
+
+    def wait_released(self, isbn):
+        """Until `release` for `isbn`, or as long as a "slow" answer waits:
+        a client gives up on an answer that stays silent for 10 s."""
+        with self._lock:
+            released = self._released.get(isbn)
+        if released:
+            released.wait(SLOW_SECONDS)
 
     def fault_for(self, isbn):
         with self._lock:
@@ -111,6 +129,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return
         if fault == "slow":
             time.sleep(SLOW_SECONDS)
+            fault = None
+        elif fault == "held":
+            catalogue.wait_released(isbn)
             fault = None
         if fault == "500":
             self._send(500, "text/plain", b"Internal Server Error")

@@ -1051,8 +1051,9 @@ def review_click_while_rows_move(run):
     app = run.launch()
     window = main_window(run, app)
     isbn, title = MODELS
-    # Both catalogues fail the first lookup; the retry is answered late.
-    run.catalogue.fail(isbn, "500", "500", "slow")
+    # Both catalogues fail the first lookup; the retry is answered once the
+    # button is down.
+    run.catalogue.fail(isbn, "500", "500", "held")
     type_isbn(run, window, isbn)
     wait_lookup_ended(window, isbn, "Couldn't reach Open Library")
     type_isbn(run, window, SLOW_READING[0])
@@ -1065,6 +1066,9 @@ def review_click_while_rows_move(run):
     box = still_extents(slow)
     run.mouse.press(pointer.review_row_first_value(box, slow.name))
     try:
+        if listed(window, [title]):
+            raise a11y.CheckFailed(f"{title!r} was found before the button went down")
+        run.catalogue.release(isbn)
         a11y.wait_until("the lookup above to end", lambda: listed(window, [title]), 30)
         a11y.wait_until("the pressed row moved", lambda: a11y.extents(slow) != box, 5)
     finally:
