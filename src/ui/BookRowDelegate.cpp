@@ -146,8 +146,8 @@ QList<int> BookRowDelegate::partHeights(const Content &content, int width, int r
 }
 
 // Measured once per text and width; a text of the font's own glyphs that
-// fits on one line is not laid out at all. The measures are dropped when they far outnumber the
-// rows.
+// fits on one line is not laid out at all. The measures are dropped when they
+// far outnumber the rows.
 int BookRowDelegate::textHeight(const Part &part, int width, int rows) const
 {
     const QFont shownFont = font(part.font);
@@ -157,14 +157,9 @@ int BookRowDelegate::textHeight(const Part &part, int width, int rows) const
     const std::pair<int, QString> key(int(part.font), part.text);
     auto measure = m_measures.find(key);
     if (measure == m_measures.end()) {
-        // A text the font does not draw alone is laid out: a fallback font's
-        // line can be taller than the font's own.
-        const QString shown = RowDrawing::shownText(part.text);
-        const qreal oneLineWidth =
-            shown.contains(QChar::LineSeparator) || !RowDrawing::drawnByFontAlone(shown, shownFont)
-            ? -1
-            : QFontMetricsF(shownFont).horizontalAdvance(shown);
-        measure = m_measures.insert(key, {oneLineWidth, -1, oneLine});
+        const std::optional<qreal> oneLineWidth = RowDrawing::oneLineWidth(
+            RowDrawing::shownText(part.text), shownFont, QFontMetricsF(shownFont));
+        measure = m_measures.insert(key, {oneLineWidth.value_or(-1), -1, oneLine});
     }
     // A pixel to spare against rounding between measuring and laying out.
     if (measure->oneLineWidth >= 0 && measure->oneLineWidth + 1 <= width)

@@ -75,8 +75,8 @@ private:
     struct Content;
     struct Measure
     {
-        // The text's width on one line, or a negative value when it holds a
-        // line break or a character the font lacks.
+        // The text's width on one line of the font's own glyphs, or a
+        // negative value when it has none (RowDrawing::oneLineWidth).
         qreal oneLineWidth = 0;
         int width = -1;
         int height = 0;

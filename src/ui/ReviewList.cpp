@@ -262,9 +262,9 @@ void ReviewList::mouseReleaseEvent(QMouseEvent *event)
 // The click of a press held back on a value, for the row pressed: rows laid
 // out again since the press (a lookup ended, a row left, the list scrolled)
 // may have put another row under its point, and a row that left is clicked
-// as no row. The item view gets the press and the release at the middle of that
-// row as it lies now (laid out afresh), so its own rule selects, with the
-// modifiers of each.
+// as no row. The item view gets the press and the release at the middle of
+// that row as it lies now (laid out afresh), so its own rule selects, with
+// the modifiers of each.
 void ReviewList::clickRow(const QPersistentModelIndex &row, const QMouseEvent &press,
                           const QMouseEvent &release)
 {

@@ -32,6 +32,28 @@ bool fitsOneLine(const QString &text, const QFontMetricsF &metrics, qreal width)
                        [](QChar c) { return isPrintableLatin1(c.unicode()); });
 }
 
+// Whether the font draws every character of the text with its own glyphs.
+// What it lacks is drawn with a fallback font, whose line can be taller
+// (Japanese in a Latin font) and which the font's metrics do not tell.
+bool drawnByFontAlone(const QString &text, const QFont &font)
+{
+    std::optional<QRawFont> own; // the font without its fallbacks, looked up once needed
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (isPrintableLatin1(code))
+            continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!own)
+            own = QRawFont::fromFont(font);
+        if (!own->supportsCharacter(code))
+            return false;
+    }
+    return true;
+}
+
 QColor toneColor(RowDrawing::Tone tone, const QPalette &palette)
 {
     switch (tone) {
@@ -77,23 +99,12 @@ qreal RowDrawing::layOut(QTextLayout &layout, qreal width)
     return height;
 }
 
-bool RowDrawing::drawnByFontAlone(const QString &text, const QFont &font)
+std::optional<qreal> RowDrawing::oneLineWidth(const QString &shown, const QFont &font,
+                                              const QFontMetricsF &metrics)
 {
-    std::optional<QRawFont> own; // the font without its fallbacks, looked up once needed
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (isPrintableLatin1(code))
-            continue;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        if (!own)
-            own = QRawFont::fromFont(font);
-        if (!own->supportsCharacter(code))
-            return false;
-    }
-    return true;
+    if (shown.contains(QChar::LineSeparator) || !drawnByFontAlone(shown, font))
+        return std::nullopt;
+    return metrics.horizontalAdvance(shown);
 }
 
 QString RowDrawing::shownText(const QString &text)
@@ -120,8 +131,7 @@ RowDrawing::Measure RowDrawing::measure(const QString &text, const QFont &font,
     const Measure oneLine {std::ceil(metrics.height()), metrics.ascent()};
     if (fitsOneLine(shown, metrics, width - 1))
         return oneLine;
-    if (!shown.contains(QChar::LineSeparator) && drawnByFontAlone(shown, font)
-        && metrics.horizontalAdvance(shown) + 1 <= width)
+    if (const auto advance = oneLineWidth(shown, font, metrics); advance && *advance + 1 <= width)
         return oneLine;
     QTextLayout layout(shown, font);
     const qreal height = layOut(layout, width);

@@ -62,11 +62,12 @@ struct RowDrawing
     // The text as drawn: a catalogue's line breaks stay line breaks, one
     // character for one, so positions in it are positions in the value.
     static QString shownText(const QString &text);
-    // Whether the font draws every character of the text with its own
-    // glyphs. What it lacks is drawn with a fallback font, whose line can be
-    // taller (Japanese in a Latin font) and which the font's metrics do not
-    // tell.
-    static bool drawnByFontAlone(const QString &text, const QFont &font);
+    // The width of a shown text on one line of the font's own glyphs,
+    // without laying it out; none when it holds a line break, or a character
+    // the font lacks: a fallback font draws that, with a line that can be
+    // taller (Japanese in a Latin font), which the font's metrics do not tell.
+    static std::optional<qreal> oneLineWidth(const QString &shown, const QFont &font,
+                                             const QFontMetricsF &metrics);
     // Lays the text out in lines of the width, broken between words, or
     // inside a word longer than a line (an address); returns the lines' height.
     static qreal layOut(QTextLayout &layout, qreal width);
