@@ -1,3 +1,4 @@
+#include "DesktopFont.h"
 #include "FocusKeys.h"
 #include "JapaneseFont.h"
 #include "SampleISBN.h"
@@ -893,12 +894,7 @@ private slots:
     // standard height, and a title that fit on one line wraps when the font
     // grows. A theme changes the application font without a font event,
     // before the style change it sends.
-    void rowsFollowTheFont_data()
-    {
-        QTest::addColumn<bool>("theme");
-        QTest::newRow("application font") << false;
-        QTest::newRow("theme") << true;
-    }
+    void rowsFollowTheFont_data() { DesktopFont::addChanges(); }
     void rowsFollowTheFont()
     {
         QFETCH(bool, theme);
@@ -916,25 +912,16 @@ private slots:
 
         const QFont original = QApplication::font();
         const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
-        const auto setFont = [&](const QFont &font) {
-            if (!theme) {
-                QApplication::setFont(font);
-                return;
-            }
-            QGuiApplication::setFont(font);
-            QEvent change(QEvent::ThemeChange);
-            QCoreApplication::sendEvent(&window.list, &change);
-        };
         QFont large = original;
         large.setPixelSize(2 * Style::body().pixelSize());
-        setFont(large);
+        DesktopFont::set(large, theme, &window.list);
         const int largeStandard = BookRowDelegate::standardHeight();
         QVERIFY(largeStandard > standard);
         QTRY_COMPARE(window.height(1), largeStandard);
         QVERIFY(window.height(0) > largeStandard);
         QVERIFY(!window.list.uniformItemSizes());
 
-        setFont(original);
+        DesktopFont::set(original, theme, &window.list);
         QTRY_COMPARE(window.height(0), standard);
         QCOMPARE(window.height(1), standard);
         QVERIFY(window.list.uniformItemSizes());

@@ -2,6 +2,7 @@
 
 #include "../export/SheetTestSupport.h"
 
+#include "DesktopFont.h"
 #include "SampleISBN.h"
 #include "model/StringTable.h"
 #include "ui/BookEditForm.h"
@@ -828,12 +829,7 @@ private slots:
 
     // A new desktop font or theme: the rows are measured again, not left at
     // the heights kept for the old font.
-    void rowsFollowTheFont_data()
-    {
-        QTest::addColumn<bool>("theme");
-        QTest::newRow("application font") << false;
-        QTest::newRow("theme") << true;
-    }
+    void rowsFollowTheFont_data() { DesktopFont::addChanges(); }
     void rowsFollowTheFont()
     {
         QFETCH(bool, theme);
@@ -849,13 +845,7 @@ private slots:
         const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
         QFont large = original;
         large.setPixelSize(2 * Style::body().pixelSize());
-        if (theme) {
-            QGuiApplication::setFont(large);
-            QEvent change(QEvent::ThemeChange);
-            QCoreApplication::sendEvent(list, &change);
-        } else {
-            QApplication::setFont(large);
-        }
+        DesktopFont::set(large, theme, list);
         QTRY_COMPARE(height(), measured());
         QVERIFY(height() > before);
     }
