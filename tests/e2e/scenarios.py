@@ -103,6 +103,8 @@ MODELS = ("9781778041303", "Plague of Models: How Computer Modeling Corrupted En
                            "Health, and Safety Regulations")
 SLOW_READING = ("9780980200447", "Slow reading")
 UNKNOWN = ("9780000000019", "9780000000026", "9780000000033", "9780000000040")
+# A number whose check digit is wrong: listed, and failed as no ISBN.
+NOT_AN_ISBN = ("9780306406158", "Not a valid ISBN")
 
 
 def main_window(run, app):
@@ -537,8 +539,7 @@ def keyboard_export(run):
     tab_to(run, a11y.BUTTON, "Export")
     mark = run.events.mark()
     run.keys.key("space")
-    a11y.wait_until("the Export menu to show",
-                    lambda: next(iter(run.events.shown(a11y.POPUP_MENU, mark)), None), 10)
+    menu_shown(run, mark, "the Export menu")
     tab_to(run, a11y.MENU_ITEM, "RIS\u2026", 5, key="Down")
     run.keys.key("Return")
 
@@ -611,14 +612,20 @@ def last_focused(run, mark):
     return gained[-1] if gained else None
 
 
+def menu_shown(run, mark, what="the menu"):
+    """The popup menu that showed since the mark: popup menus are no
+    children of the application on the bus."""
+    import accessibility as a11y
+    return a11y.wait_until(f"{what} to show",
+                           lambda: next(iter(run.events.shown(a11y.POPUP_MENU, mark)), None), 10)
+
+
 def choose_from_menu(run, button, item_name):
     """Opens the button's menu and runs its item of that name."""
     import accessibility as a11y
     mark = run.events.mark()
     a11y.press(button)
-    menu = a11y.wait_until("the menu to show",
-                           lambda: next(iter(run.events.shown(a11y.POPUP_MENU, mark)), None), 10)
-    a11y.press(a11y.find(menu, a11y.MENU_ITEM, item_name, 5))
+    a11y.press(a11y.find(menu_shown(run, mark), a11y.MENU_ITEM, item_name, 5))
 
 
 def answer_save_dialog(run, app, path):
@@ -842,16 +849,12 @@ def click_review_list(run):
     value of another book selects that book alone, and Delete removes it."""
     import accessibility as a11y
     import pointer
-    import pyatspi
     app = run.launch()
     window = main_window(run, app)
     for isbn, title in (WEAPONS, SLOW_READING):
         type_isbn(run, window, isbn)
         wait_lookup_ended(window, isbn, title)
-    next_button = a11y.find(window, a11y.BUTTON, "Next")
-    a11y.press(next_button)
-    a11y.wait_until("the review screen in place",
-                    lambda: not a11y.has_state(next_button, pyatspi.STATE_SHOWING), 10)
+    go_to_review(window)
 
     def review_row(title):
         found = a11y.find(window, a11y.ROW,
@@ -978,9 +981,6 @@ def return_on_cancel(run):
         raise a11y.CheckFailed("Return on the focused \"Cancel\": " + "; ".join(faults))
 
 
-NOT_AN_ISBN = ("9780306406158", "Not a valid ISBN")
-
-
 def go_to_review(window):
     """Presses "Next" and waits until the review screen has slid in."""
     import accessibility as a11y
@@ -1021,9 +1021,7 @@ def review_row_menu_edges(run):
         point = (x + width / 3, y + 3 if edge == "top" else y + height - 3)
         mark = run.events.mark()
         run.mouse.right_click(point)
-        menu = a11y.wait_until("the row's menu to show",
-                               lambda: next(iter(run.events.shown(a11y.POPUP_MENU, mark)), None),
-                               10)
+        menu = menu_shown(run, mark, "the row's menu")
         # Chosen with the pointer, as a user does: it closes the menu too.
         ix, iy, iwidth, iheight = a11y.extents(a11y.find(menu, a11y.MENU_ITEM, "Remove", 5))
         run.mouse.click((ix + iwidth / 2, iy + iheight / 2))
@@ -1127,11 +1125,10 @@ def keyboard_book_list(run):
     import accessibility as a11y
     app = run.launch()
     window = main_window(run, app)
-    wrong_check_digit = "9780306406158"
     failed = f"{UNKNOWN[0]}, No match found"
-    invalid = f"{wrong_check_digit}, Not a valid ISBN"
+    invalid = f"{NOT_AN_ISBN[0]}, {NOT_AN_ISBN[1]}"
     for isbn, outcome in ((WEAPONS[0], WEAPONS[1]), (UNKNOWN[0], failed),
-                          (SLOW_READING[0], SLOW_READING[1]), (wrong_check_digit, invalid)):
+                          (SLOW_READING[0], SLOW_READING[1]), (NOT_AN_ISBN[0], invalid)):
         type_isbn(run, window, isbn)
         wait_lookup_ended(window, isbn, outcome)
 
