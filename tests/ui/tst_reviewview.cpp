@@ -3,6 +3,7 @@
 #include "../export/SheetTestSupport.h"
 
 #include "DesktopFont.h"
+#include "FocusKeys.h"
 #include "SampleISBN.h"
 #include "model/StringTable.h"
 #include "ui/BookEditForm.h"
@@ -551,12 +552,7 @@ private slots:
             list->setFocus();
             list->selectionModel()->setCurrentIndex(list->bookModel()->indexOf(screen.idOf(row)),
                                                     QItemSelectionModel::ClearAndSelect);
-            // Where the pointer is does not matter: Qt gives the list the
-            // middle of its cursor rectangle.
-            const QPoint middle = list->rect().center();
-            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, middle,
-                                      list->mapToGlobal(middle));
-            QApplication::sendEvent(list, &menuKey);
+            FocusKeys::menuKey();
         } else {
             screen.select({isbnA});
             QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
