@@ -36,7 +36,7 @@ public:
 
 struct ReviewList::ValuePress
 {
-    std::unique_ptr<QMouseEvent> press;
+    QPoint pressedAt;
     QPersistentModelIndex row;
     RowDrawing::Selection at;
     bool dragging = false;
@@ -187,10 +187,10 @@ void ReviewList::keyPressEvent(QKeyEvent *event)
     RowListView::keyPressEvent(event);
 }
 
-// A left press on a value's text is held back: a drag from it selects text
-// in the value, a release without a drag is a click on the row, handed to
-// the item view with the press, so plain, Ctrl and Shift clicks select as
-// anywhere on the row.
+// A left press on a value's text selects its row as a press anywhere on the
+// row does, plain, Ctrl and Shift alike, whether it ends as a click or as a
+// drag: a drag over the text selects that text, for Ctrl+C, and Delete then
+// takes the book the user was working in.
 void ReviewList::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
@@ -199,11 +199,10 @@ void ReviewList::mousePressEvent(QMouseEvent *event)
     if (index.isValid()) {
         const QPoint inRow = at - visualRect(index).topLeft();
         if (const auto value = drawingOf(index).valueAt(inRow)) {
-            m_valuePress.reset(new ValuePress {
-                std::unique_ptr<QMouseEvent>(static_cast<QMouseEvent *>(event->clone())), index,
-                *value});
+            dropValueSelection();
+            m_valuePress.reset(new ValuePress {at, index, *value});
             setFocus(Qt::MouseFocusReason);
-            event->accept();
+            clickRow(event);
             return;
         }
     }
@@ -221,7 +220,7 @@ void ReviewList::mouseMoveEvent(QMouseEvent *event)
     event->accept();
     const QPoint at = event->position().toPoint();
     if (!m_valuePress->dragging) {
-        const QPoint moved = at - m_valuePress->press->position().toPoint();
+        const QPoint moved = at - m_valuePress->pressedAt;
         if (moved.manhattanLength() < QApplication::startDragDistance())
             return;
         m_valuePress->dragging = true;
@@ -244,45 +243,29 @@ void ReviewList::updateValueSelection(const QPoint &position)
     viewport()->update(row);
 }
 
+// The row was selected at the press; what follows is the text's.
 void ReviewList::mouseReleaseEvent(QMouseEvent *event)
 {
     const std::unique_ptr<ValuePress> press = std::move(m_valuePress);
-    if (!press || event->button() != Qt::LeftButton) {
-        RowListView::mouseReleaseEvent(event);
-        return;
-    }
-    if (press->dragging) {
+    if (press && event->button() == Qt::LeftButton)
         event->accept();
-        return;
-    }
-    dropValueSelection();
-    clickRow(press->row, *press->press, *event);
+    else
+        RowListView::mouseReleaseEvent(event);
 }
 
-// The click of a press held back on a value, for the row pressed: rows laid
-// out again since the press (a lookup ended, a row left, the list scrolled)
-// may have put another row under its point, and a row that left is clicked
-// as no row. The item view gets the press and the release at the middle of
-// that row as it lies now (laid out afresh), so its own rule selects, with
-// the modifiers of each.
-void ReviewList::clickRow(const QPersistentModelIndex &row, const QMouseEvent &press,
-                          const QMouseEvent &release)
+// The press on a value, as the item view takes a click there: its own rule
+// selects, with the press's modifiers. Its later scroll of a row partly out
+// of view is left out: the text under a drag must stay put.
+void ReviewList::clickRow(QMouseEvent *press)
 {
-    if (!row.isValid()) {
-        // As a press on no row: a plain one clears the selection, one with
-        // Ctrl or Shift leaves it.
-        selectionModel()->select(QModelIndex(), selectionCommand(QModelIndex(), &press));
-        return;
-    }
-    const QPoint at = visualRect(row).center();
-    const auto moved = [&](const QMouseEvent &event) {
-        return QMouseEvent(event.type(), at, viewport()->mapToGlobal(at), event.button(),
-                           event.buttons(), event.modifiers(), event.pointingDevice());
-    };
-    QMouseEvent pressNow = moved(press);
-    QMouseEvent releaseNow = moved(release);
-    QListView::mousePressEvent(&pressNow);
-    QListView::mouseReleaseEvent(&releaseNow);
+    QMouseEvent release(QEvent::MouseButtonRelease, press->position(), press->globalPosition(),
+                        press->button(), press->buttons() & ~press->button(), press->modifiers(),
+                        press->pointingDevice());
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
+    QListView::mousePressEvent(press);
+    QListView::mouseReleaseEvent(&release);
+    setAutoScroll(autoScroll);
 }
 
 // A double click opens the row's editor wherever it lands, on a value too.

@@ -14,9 +14,9 @@ struct ScannedBook;
 // The review screen's list: every row of the scan session in list order,
 // drawn by its state, with multiple selection. It follows the session's
 // changes row by row, so the selection of the other rows stays. Rows are
-// painted, not built of widgets: its cost follows the rows in view. A drag
-// over a value's text selects that text, for Ctrl+C; a click there selects
-// the row like a click anywhere else on it.
+// painted, not built of widgets: its cost follows the rows in view. A press
+// on a value's text selects the row like a press anywhere else on it, and a
+// drag from there selects that text, for Ctrl+C.
 class ReviewList : public RowListView
 {
     Q_OBJECT
@@ -61,14 +61,13 @@ protected:
     void forgetRows() override;
 
 private:
-    // A left press on a value's text, held back until it becomes a drag
-    // (text selection) or a click (handed to the item view).
+    // A left press on a value's text, which selected its row and may
+    // become a drag over the text.
     struct ValuePress;
 
     RowDrawing drawingOf(const QModelIndex &index) const;
     void rowChanged(const QModelIndex &index);
-    void clickRow(const QPersistentModelIndex &row, const QMouseEvent &press,
-                  const QMouseEvent &release);
+    void clickRow(QMouseEvent *press);
     void dropValueSelection();
     void updateValueSelection(const QPoint &position);
     void copySelection() const;

@@ -160,10 +160,11 @@ void RowListView::mouseReleaseEvent(QMouseEvent *event)
 }
 
 // From the mouse the menu is for the row under the pointer; from the keyboard
-// for the current row, at that row. A mouse's event comes from the viewport,
-// already in its coordinates, and a keyboard's from the list or a row's
-// widget: the global position is the one point that means the same on every
-// path, whatever frame and margins the list has.
+// for the current row, scrolled into view first and the menu opened on it,
+// so the user sees the book its items act on. A mouse's event comes from the
+// viewport, already in its coordinates, and a keyboard's from the list or a
+// row's widget, at that widget: the global position is the one point that
+// means the same on every path, whatever frame and margins the list has.
 void RowListView::contextMenuEvent(QContextMenuEvent *event)
 {
     const bool mouse = event->reason() == QContextMenuEvent::Mouse;
@@ -172,11 +173,31 @@ void RowListView::contextMenuEvent(QContextMenuEvent *event)
     if (!index.isValid())
         return;
     prepareRowMenu(index);
-    const QPoint at =
-        mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(index).center());
     QMenu *menu = rowMenu(idOf(index), this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(at);
+    if (mouse) {
+        menu->popup(event->globalPos());
+        return;
+    }
+    scrollTo(index);
+    menu->popup(keyboardMenuPosition(index, menu->sizeHint()));
+}
+
+// From the middle of the row's part in view (a row taller than the view has
+// its middle outside it), opening downwards, or upwards where the window
+// ends below; kept inside the window.
+QPoint RowListView::keyboardMenuPosition(const QModelIndex &index, QSize menu) const
+{
+    const QRect shown = visualRect(index) & viewport()->rect();
+    const QPoint middle =
+        viewport()->mapToGlobal(shown.isEmpty() ? viewport()->rect().center() : shown.center());
+    const QRect bounds(window()->mapToGlobal(QPoint()), window()->size());
+    QPoint at = middle;
+    if (at.y() + menu.height() > bounds.bottom() + 1)
+        at.setY(middle.y() - menu.height());
+    at.setY(std::max(at.y(), bounds.top()));
+    at.setX(std::max(std::min(at.x(), bounds.right() + 1 - menu.width()), bounds.left()));
+    return at;
 }
 
 void RowListView::resizeEvent(QResizeEvent *event)

@@ -76,6 +76,7 @@ protected:
     BookListModel *const m_model;
 
 private:
+    QPoint keyboardMenuPosition(const QModelIndex &index, QSize menu) const;
     void keepSelectionAcrossReset();
     void restoreSelectionAfterReset();
 

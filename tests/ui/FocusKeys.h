@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeySequence>
@@ -42,6 +43,18 @@ inline void menuKey()
     const QPoint at = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
     QApplication::sendEvent(focus, &event);
+}
+
+// Whether a menu the Menu key opened lies on its row, which is in view, and
+// inside the row's window.
+inline bool menuOnRow(const QWidget *menu, const QAbstractItemView *list, const QModelIndex &row)
+{
+    const QRect rect = list->visualRect(row);
+    const QWidget *window = list->window();
+    const QRect onScreen(list->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    const QRect windowOnScreen(window->mapToGlobal(QPoint()), window->size());
+    return list->viewport()->rect().contains(rect) && menu->geometry().intersects(onScreen)
+        && windowOnScreen.contains(menu->geometry());
 }
 
 // Tabs from the focused widget until target has the focus; false when the

@@ -148,6 +148,31 @@ struct Screen : ReviewFixture
             texts.append(text.text);
         return texts;
     }
+    // Four more found books after the five rows, in a window too short for
+    // them all; the last one's ISBN.
+    QString lengthen()
+    {
+        for (int n = 0; n < 4; ++n)
+            addFound(sampleISBN(n), u"More %1"_s.arg(n));
+        view->resize(760, 360);
+        if (!QTest::qWaitFor([this] { return session.foundMetadata().size() == 7; }))
+            qWarning("the four books were not found");
+        QCoreApplication::processEvents();
+        return sampleISBN(3);
+    }
+    // A drag with the left button from one point of the viewport to
+    // another, with the modifiers held throughout.
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget *viewport = view->list()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, from);
+        for (const QPoint at : {from + (to - from) / 2, to}) {
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, modifiers);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, to);
+    }
     // A point of the viewport on a text the row shows, a few pixels into it
     // or just past its end; the viewport is what the mouse reaches there.
     QPoint pointOn(const QString &isbn, const QString &shown, bool pastEnd = false) const
@@ -572,6 +597,43 @@ private slots:
         QCOMPARE(screen.isbns(), remaining);
     }
 
+    // The Menu key on a current row scrolled out of view, above or below:
+    // the row comes into view and the menu opens on it, so the user sees the
+    // book "Remove" takes.
+    void menuKeyBringsTheCurrentRowIntoView_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::newRow("above the view") << true;
+        QTest::newRow("below the view") << false;
+    }
+    void menuKeyBringsTheCurrentRowIntoView()
+    {
+        QFETCH(bool, first);
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        const QString last = screen.lengthen();
+        const QString row = first ? isbnA : last;
+        list->setFocus();
+        const QModelIndex index = list->bookModel()->indexOf(screen.idOf(row));
+        list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(first ? bar->maximum() : 0);
+        QVERIFY2(!list->rowRect(screen.idOf(row)).intersects(list->viewport()->rect()),
+                 "the current row is still in view");
+
+        FocusKeys::menuKey();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const auto close = qScopeGuard([menu] { menu->close(); });
+        QVERIFY(FocusKeys::menuOnRow(menu, list, index));
+
+        QStringList remaining = screen.isbns();
+        remaining.removeOne(row);
+        menuItem(menu, {u"Remove"_s})->trigger();
+        QCOMPARE(screen.isbns(), remaining);
+    }
+
     // A click on a value selects the row that was pressed, whatever moved
     // under the pointer between the press and the release; a plain click on
     // a row that left meanwhile selects nothing. Delete then removes just
@@ -633,8 +695,51 @@ private slots:
         QCOMPARE(screen.isbns(), remaining);
     }
 
-    // A drag over a value selects its text and leaves the rows' selection
-    // alone; Ctrl+C copies the text. A click ends it; Ctrl+C then copies the
+    // A drag over a value's text is a press on its row: plain, Ctrl and
+    // Shift select as a click would, though the book selected before is
+    // scrolled out of view, and the text is selected too. Delete then takes
+    // the rows the press selected, not a book the user no longer sees.
+    void dragOverAValueSelectsItsRow_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("plain") << Qt::KeyboardModifiers() << QStringList {isbnB};
+        QTest::newRow("Ctrl adds")
+            << Qt::KeyboardModifiers(Qt::ControlModifier) << QStringList {isbnA, isbnB};
+        QTest::newRow("Shift extends")
+            << Qt::KeyboardModifiers(Qt::ShiftModifier) << QStringList {isbnA, isbnFailed, isbnB};
+    }
+    void dragOverAValueSelectsItsRow()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QStringList, selected);
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        screen.lengthen();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, screen.pointOn(isbnA, u"Alpha"_s));
+        QCOMPARE(list->selectedIds(), screen.idsOf({isbnA}));
+        list->scrollTo(list->bookModel()->indexOf(screen.idOf(isbnB)),
+                       QAbstractItemView::PositionAtTop);
+        QVERIFY2(!list->rowRect(screen.idOf(isbnA)).intersects(list->viewport()->rect()),
+                 "the first book is still in view");
+
+        const QString authors = u"Lovelace, Ada"_s;
+        screen.drag(screen.pointOn(isbnB, authors), screen.pointOn(isbnB, authors, true),
+                    modifiers);
+        QCOMPARE(list->selectedValueText(), authors);
+        QCOMPARE(list->selectedIds(), screen.idsOf(selected));
+        QCOMPARE(screen.view->state().selection, screen.idsOf(selected));
+        QCOMPARE(QApplication::focusWidget(), list);
+
+        QStringList remaining = screen.isbns();
+        for (const QString &isbn : selected)
+            remaining.removeOne(isbn);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(screen.isbns(), remaining);
+    }
+
+    // A drag over a value selects its text, and its row as a click there
+    // does; Ctrl+C copies the text. A click ends it; Ctrl+C then copies the
     // selected rows. The row's menu copies each value it shows.
     void valuesCanBeSelectedAndCopied()
     {
@@ -642,14 +747,9 @@ private slots:
         ReviewList *list = screen.view->list();
         screen.select({isbnB});
         const QPoint start = screen.pointOn(isbnA, isbnA);
-        const QPoint end = screen.pointOn(isbnA, isbnA, true);
-        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, start);
-        QMouseEvent drag(QEvent::MouseMove, end, list->viewport()->mapToGlobal(end), Qt::NoButton,
-                         Qt::LeftButton, {});
-        QApplication::sendEvent(list->viewport(), &drag);
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, end);
+        screen.drag(start, screen.pointOn(isbnA, isbnA, true));
         QCOMPARE(list->selectedValueText(), isbnA);
-        QCOMPARE(list->selectedIds(), screen.idsOf({isbnB}));
+        QCOMPARE(list->selectedIds(), screen.idsOf({isbnA}));
         QCOMPARE(QApplication::focusWidget(), list);
         QGuiApplication::clipboard()->clear();
         QTest::keySequence(list, QKeySequence::Copy);
