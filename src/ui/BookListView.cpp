@@ -93,6 +93,16 @@ QWidget *BookListView::rowChild(const QUuid &id) const
     return retryButton(id);
 }
 
+// Only rows near the view have a button: a short search.
+QModelIndex BookListView::rowOfWidget(const QWidget *widget) const
+{
+    for (const QPersistentModelIndex &index : m_retryRows) {
+        if (widget && index.isValid() && indexWidget(index) == widget)
+            return index;
+    }
+    return {};
+}
+
 // Also called when the viewport alone changes size (a scroll bar comes or
 // goes): the rows wrap their texts to the viewport's width.
 void BookListView::resizeEvent(QResizeEvent *event)

@@ -56,6 +56,7 @@ protected:
     void rowsInserted(const QModelIndex &parent, int first, int last) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
     void fontsChanged() override;
+    QModelIndex rowOfWidget(const QWidget *widget) const override;
 
 private:
     using Base = RowPressList<RowListView>;

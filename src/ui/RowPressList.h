@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 // What the mouse and the keyboard do to the rows of a list whose rows may
@@ -18,11 +20,14 @@
 //
 // A row's widget is reached by Tab: only the current row's widget takes the
 // focus, right after the list in the Tab order, so a widget has the focus
-// only while its row is current and Tab never moves the current row. On a
-// focused widget the keys that move through the rows take the focus back to
-// the list and move from the current row; the keys the widget leaves unused
-// (Delete, a letter) act on no row. A focused widget that goes or stops
-// being the current row's hands the focus back to the list.
+// only while its row is current and Tab never moves the current row. A
+// widget that takes the focus is scrolled into view with its row, as the
+// arrows bring the current row. On a focused widget the keys that move
+// through the rows take the focus back to the list and move from the current
+// row; the keys the widget leaves unused (Delete, a letter) act on no row,
+// and the Menu key opens the menu of the widget's own row. A focused widget
+// that goes or stops being the current row's hands the focus back to the
+// list.
 template<class View>
 class RowPressList : public View
 {
@@ -32,6 +37,9 @@ public:
     using View::edit;
 
 protected:
+    // The row whose widget this is; invalid for any other widget.
+    virtual QModelIndex rowOfWidget(const QWidget *widget) const = 0;
+
     bool edit(const QModelIndex &index, QAbstractItemView::EditTrigger trigger,
               QEvent *event) override
     {
@@ -76,19 +84,40 @@ protected:
         if (event->type() == QEvent::KeyPress
             && movesThroughRows(*static_cast<QKeyEvent *>(event))) {
             this->setFocus(Qt::OtherFocusReason);
+            // Sent on to the list, which hands what it leaves unused to its
+            // parents; the button's own parents must not get it once more.
             QCoreApplication::sendEvent(this, event);
+            event->accept();
             return true;
         }
         // Its row is current already. The item view would make it current
         // anew, as if chosen: that row alone selected, and Shift's range
-        // starting there.
-        if (event->type() == QEvent::FocusIn)
+        // starting there. A window coming back leaves the rows where the
+        // user scrolled them.
+        if (event->type() == QEvent::FocusIn) {
+            const QModelIndex row = rowOfWidget(widget);
+            if (row.isValid()
+                && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
+                this->scrollTo(row);
             return false;
+        }
         // Hidden as its row is removed: the focus would go on to the next
         // control in the window.
         if (event->type() == QEvent::Hide && holdsFocus(widget) && this->isVisible())
             this->setFocus(Qt::OtherFocusReason);
         return View::eventFilter(object, event);
+    }
+
+    // The Menu key on a row's focused widget: the menu is that row's, which
+    // becomes current for it.
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (event->reason() != QContextMenuEvent::Mouse) {
+            const QModelIndex row = rowOfWidget(QApplication::focusWidget());
+            if (row.isValid() && row != this->currentIndex())
+                this->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        }
+        View::contextMenuEvent(event);
     }
 
     // A key that a row's focused widget left unused comes up through the

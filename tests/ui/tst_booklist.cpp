@@ -115,6 +115,27 @@ struct ListWindow
         });
         return done ? ids : QList<QUuid> {};
     }
+    // count books that no catalogue knows, in an active window, once their
+    // first rows have their "Retry"; nothing when they never get one.
+    QList<QUuid> addFailed(int count)
+    {
+        const QList<QUuid> ids = add(count);
+        activate();
+        const bool failed =
+            QTest::qWaitFor([&] { return retryButton(ids[0]) && retryButton(ids[1]); });
+        return failed ? ids : QList<QUuid> {};
+    }
+    // Scrolls the list by pixels, as the wheel does.
+    void scrollBy(int pixels)
+    {
+        QScrollBar *bar = list.verticalScrollBar();
+        bar->setValue(bar->value() + pixels);
+    }
+    // Whether the row lies wholly in the list's visible area.
+    bool inView(int row) const
+    {
+        return list.viewport()->rect().contains(list.visualRect(model.index(row)));
+    }
     QPushButton *retryButton(const QUuid &id) const { return list.retryButton(id); }
     int height(int row) const { return list.visualRect(model.index(row)).height(); }
     // Where the row's first (0) or second (1) text is drawn, in the viewport:
@@ -143,6 +164,18 @@ struct ListWindow
             set.insert(ids[row]);
         return set;
     }
+};
+
+// Counts the key presses that reach a widget.
+struct KeyCounter : QObject
+{
+    explicit KeyCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        presses += event->type() == QEvent::KeyPress;
+        return false;
+    }
+    int presses = 0;
 };
 
 } // namespace
@@ -471,6 +504,100 @@ private slots:
         QVERIFY(window.list.selectedIds().isEmpty());
         FocusKeys::press(Qt::Key_Delete);
         QCOMPARE(window.remaining(), left);
+    }
+
+    // A "Retry" that Tab reaches while its row is scrolled just out of view
+    // comes into view with its row, as the arrows bring the current row.
+    void tabToARetryOutOfViewBringsItIn_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("just above the view") << "Home Down" << 1 << true;
+        QTest::newRow("just below the view") << "End Up" << 30 << false;
+    }
+    void tabToARetryOutOfViewBringsItIn()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, row);
+        QFETCH(bool, above);
+        ListWindow window;
+        const QList<QUuid> ids = window.addFailed(32);
+        QVERIFY(!ids.isEmpty());
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press(keys);
+        const QRect rect = window.list.visualRect(window.model.index(row));
+        window.scrollBy(above ? rect.bottom() + 1 : rect.top() - window.list.viewport()->height());
+        QVERIFY2(!window.list.visualRect(window.model.index(row))
+                      .intersects(window.list.viewport()->rect()),
+                 "the row is still in view");
+        QVERIFY(window.retryButton(ids[row]));
+
+        FocusKeys::press(Qt::Key_Tab);
+        QPushButton *retry = window.retryButton(ids[row]);
+        QCOMPARE(QApplication::focusWidget(), retry);
+        QVERIFY(window.inView(row));
+        QVERIFY(window.list.viewport()->rect().contains(retry->geometry()));
+        QCOMPARE(window.list.currentIndex().row(), row);
+    }
+
+    // The Menu key on a focused "Retry" whose row was scrolled far away: the
+    // row comes back into view and the menu opens on it; it is that row's
+    // menu even when another row became current meanwhile.
+    void menuKeyOnARetryOutOfView_data()
+    {
+        QTest::addColumn<bool>("currentElsewhere");
+        QTest::newRow("its row current") << false;
+        QTest::newRow("another row current") << true;
+    }
+    void menuKeyOnARetryOutOfView()
+    {
+        QFETCH(bool, currentElsewhere);
+        ListWindow window;
+        const QList<QUuid> ids = window.addFailed(32);
+        QVERIFY(!ids.isEmpty());
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press("Home Down Tab");
+        QPushButton *retry = window.retryButton(ids[1]);
+        QCOMPARE(QApplication::focusWidget(), retry);
+        if (currentElsewhere) {
+            window.list.selectionModel()->setCurrentIndex(window.model.index(5),
+                                                          QItemSelectionModel::ClearAndSelect);
+            // As a control that is no row's Tab stop any longer can still be
+            // given the focus by a call.
+            retry->setFocus();
+            QCOMPARE(QApplication::focusWidget(), retry);
+        }
+        window.scrollBy(window.list.verticalScrollBar()->maximum());
+        QVERIFY(!window.inView(1));
+
+        FocusKeys::menuKey();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const auto close = qScopeGuard([menu] { menu->close(); });
+        QVERIFY(FocusKeys::menuOnRow(menu, &window.list, window.model.index(1)));
+        QCOMPARE(window.list.selectedIds(), QSet<QUuid> {ids[1]});
+        QAction *remove = menu->actions().at(1);
+        QCOMPARE(remove->text(), QStringLiteral("Remove"));
+        remove->trigger();
+        QCOMPARE(window.remaining(), QSet<QUuid>(ids.begin(), ids.end()) - QSet<QUuid> {ids[1]});
+    }
+
+    // A key that the list has no use for, handed on from a focused "Retry"
+    // (Down on the last row), reaches the list's parents once.
+    void keyHandedOnFromARetryIsDeliveredOnce()
+    {
+        ListWindow window;
+        const QList<QUuid> ids = window.addFailedBetweenFound();
+        QVERIFY(!ids.isEmpty());
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press("End Tab");
+        QCOMPARE(QApplication::focusWidget(), window.retryButton(ids[3]));
+        KeyCounter counter(&window.window);
+        FocusKeys::press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), &window.list);
+        QCOMPARE(window.list.currentIndex().row(), 3);
+        QCOMPARE(counter.presses, 1);
     }
 
     // Space on a focused "Retry" retries: the button goes while the row is
