@@ -7,7 +7,7 @@
 #include "model/AchievementTracker.h"
 #include "model/Announcer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,12 +57,21 @@ AchievementPopup::AchievementPopup(AchievementTracker *tracker, Announcer &annou
     connect(m_card, &AchievementCard::typedThrough, this, &AchievementPopup::typedThrough);
     connect(&motion, &MotionPreference::reduceMotionChanged, this,
             &AchievementPopup::updateConfetti);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { focusChanged(now); });
     if (!tracker)
         return;
     connect(tracker, &AchievementTracker::pendingChanged, this, &AchievementPopup::pendingChanged);
     // An award already waiting is shown, but it was announced when it came.
     if (tracker->pending())
         present(false);
+}
+
+// The focus moves as the window's widgets go; the popup is no longer there
+// to watch it.
+AchievementPopup::~AchievementPopup()
+{
+    disconnect(m_focusWatch);
 }
 
 void AchievementPopup::setOrigin(std::optional<QPointF> origin)
@@ -98,11 +107,7 @@ void AchievementPopup::present(bool announce)
         show();
     }
     updateConfetti();
-    if (!m_card->isAncestorOf(window()->focusWidget()) && !m_card->hasFocus()) {
-        QWidget *focus = window()->focusWidget();
-        m_returnFocus = focus && !isAncestorOf(focus) ? focus : nullptr;
-        m_card->setFocus(Qt::PopupFocusReason);
-    }
+    takeFocus();
     // Entering, or new texts while the card is still moving: picture it anew.
     if (appearing || m_presenceAnimation.state() == QAbstractAnimation::Running)
         m_card->beginTransition();
@@ -117,11 +122,12 @@ void AchievementPopup::withdraw()
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     QWidget *focus = window()->focusWidget();
     if (focus == m_card || m_card->isAncestorOf(focus)) {
-        if (m_returnFocus)
-            m_returnFocus->setFocus(Qt::PopupFocusReason);
+        if (QWidget *target = returnTarget())
+            target->setFocus(Qt::PopupFocusReason);
         else
             focus->clearFocus();
     }
+    m_returnFocus = nullptr;
     m_card->beginTransition();
     m_card->setEnabled(false);
     animateTo(0);
@@ -133,14 +139,48 @@ void AchievementPopup::dismiss()
         m_tracker->setPending(std::nullopt);
 }
 
+// The card holds the focus of its window while it is up: it takes it as it
+// comes, and again whenever the window shows or its focus moves to a control
+// under the backdrop (a window opened with the card up gives the focus to its
+// first control as it is activated). The control that had it, or was given
+// it, is where the focus goes back to.
+void AchievementPopup::takeFocus()
+{
+    QWidget *focus = window()->focusWidget();
+    if (focus == m_card || m_card->isAncestorOf(focus))
+        return;
+    if (focus && !isAncestorOf(focus))
+        m_returnFocus = focus;
+    m_card->setFocus(Qt::PopupFocusReason);
+}
+
+void AchievementPopup::focusChanged(QWidget *now)
+{
+    if (m_shown && now && now->window() == window())
+        takeFocus();
+}
+
+// The control the card took the focus from, while it may still have it (a
+// row's "Retry" that is no longer the current row's may not), else its
+// nearest container that may (the list); else the screen's usual control.
+QWidget *AchievementPopup::returnTarget() const
+{
+    for (QWidget *widget = m_returnFocus; widget && widget != m_host;
+         widget = widget->parentWidget()) {
+        if (widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
+            return widget;
+    }
+    return m_fallbackFocus ? m_fallbackFocus() : nullptr;
+}
+
 // Someone typing (a fast typist, a barcode scanner that types) goes on
 // where they were: the card goes, the focus goes back, and the key is
 // delivered there at once, before any key typed after it.
 void AchievementPopup::typedThrough(const QKeyEvent &event)
 {
-    const QPointer<QWidget> target = m_returnFocus;
     dismiss();
-    if (!target || window()->focusWidget() != target)
+    QWidget *target = window()->focusWidget();
+    if (!target || isAncestorOf(target))
         return;
     const std::unique_ptr<QKeyEvent> again(event.clone());
     QCoreApplication::sendEvent(target, again.get());
@@ -214,6 +254,13 @@ void AchievementPopup::resizeEvent(QResizeEvent *event)
     placeCard();
     if (m_confetti)
         m_confetti->setGeometry(rect());
+}
+
+void AchievementPopup::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        takeFocus();
 }
 
 void AchievementPopup::paintEvent(QPaintEvent *event)

@@ -6,6 +6,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AchievementCard;
@@ -28,11 +29,20 @@ public:
     // A null tracker shows nothing.
     AchievementPopup(AchievementTracker *tracker, Announcer &announcer, MotionPreference &motion,
                      QWidget *host);
+    ~AchievementPopup() override;
 
     // Where the confetti starts, in the popup's (and the host's) coordinates:
     // the middle of the camera picture; absent, the middle of the window.
     void setOrigin(std::optional<QPointF> origin);
     std::optional<QPointF> origin() const { return m_origin; }
+
+    // The control that takes the focus when the card goes and the one it
+    // took the focus from can no longer have it (or there was none): the
+    // screen's usual control, the ISBN field on the scanning screen.
+    void setFallbackFocus(std::function<QWidget *()> fallback)
+    {
+        m_fallbackFocus = std::move(fallback);
+    }
 
     AchievementCard *card() const { return m_card; }
     // The burst of the award on screen; null when none is drawn.
@@ -41,6 +51,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -49,6 +60,9 @@ private:
     void pendingChanged();
     void present(bool announce);
     void withdraw();
+    void takeFocus();
+    void focusChanged(QWidget *now);
+    QWidget *returnTarget() const;
     void dismiss();
     void typedThrough(const QKeyEvent &event);
     void animateTo(qreal presence);
@@ -65,8 +79,10 @@ private:
     AchievementCard *m_card;
     QPointer<ConfettiView> m_confetti;
     // Where the focus goes back to once the card is dismissed: the control
-    // that had it when the card took it.
+    // that had it when the card took it, or that was given it since.
     QPointer<QWidget> m_returnFocus;
+    std::function<QWidget *()> m_fallbackFocus;
+    QMetaObject::Connection m_focusWatch;
     bool m_shown = false;
     bool m_pressedOnBackdrop = false;
     // 0 hidden, 1 fully shown; overshoots a little with the spring.

@@ -50,6 +50,10 @@ ContentView::ContentView(const WindowContext &context, QWidget *parent)
     };
     connect(this, &ContentView::cameraBoundsChanged, popup, feedOrigin);
     feedOrigin();
+    // The screen in place takes it to its usual control.
+    popup->setFallbackFocus([this]() -> QWidget * {
+        return m_reviewing && m_review ? m_review.data() : static_cast<QWidget *>(m_scanning);
+    });
 }
 
 // The screens go before the camera they show.

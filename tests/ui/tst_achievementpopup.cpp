@@ -6,6 +6,7 @@
 #include "AccessibleTree.h"
 #include "FocusKeys.h"
 #include "RecordingAnnouncer.h"
+#include "SampleISBN.h"
 #include "WindowWorld.h"
 #include "model/AchievementTracker.h"
 #include "model/StringTable.h"
@@ -18,7 +19,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -376,6 +380,142 @@ private slots:
         QCOMPARE(view.scanningScreen()->bookList()->model()->rowCount(), 2);
         QTRY_COMPARE(world.lookup.asked, (QStringList {first, second}));
         QCOMPARE(world.tracker.count(), 2);
+    }
+
+    // A card that comes up before its window has a focused control still
+    // takes the focus as the window shows; a key that types text goes, with
+    // those after it, to the control the host names. A control under the
+    // backdrop given the focus meanwhile hands it back to the card, and
+    // gets it when the card goes.
+    void cardHoldsTheFocusOfAWindowShownAfterIt()
+    {
+        MotionPreference motion;
+        RecordingAnnouncer announcer;
+        AchievementTracker tracker {std::nullopt, {}};
+        tracker.setPending(award(1, u"First Page"_s, 1));
+        QWidget window;
+        window.resize(800, 600);
+        auto *field = new QLineEdit(&window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 40);
+        auto *popup = new AchievementPopup(&tracker, announcer, motion, &window);
+        popup->setFallbackFocus([field] { return field; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), popup->card());
+
+        other->setFocus();
+        QCOMPARE(QApplication::focusWidget(), popup->card());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!tracker.pending());
+        QCOMPARE(QApplication::focusWidget(), other);
+
+        field->setFocus();
+        field->clear();
+        other->hide();
+        tracker.setPending(award(10, u"Bookworm"_s, 10));
+        QCOMPARE(QApplication::focusWidget(), popup->card());
+        other->show();
+        other->setFocus();
+        other->hide(); // the control the card would give the focus back to
+        FocusKeys::type(u"978"_s);
+        QVERIFY(!tracker.pending());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), u"978"_s);
+    }
+
+    // A main window opened while the card is up (File > New Window) shows
+    // the card with the focus: Escape there dismisses it, and an ISBN typed
+    // straight away lands, whole, in that window's field.
+    void cardInANewWindowHasTheFocus_data()
+    {
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("an ISBN typed") << true;
+    }
+    void cardInANewWindowHasTheFocus()
+    {
+        QFETCH(bool, typing);
+        WindowWorld world;
+        ContentView first(world.context());
+        first.resize(900, 700);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        first.scanningScreen()->manualField()->setFocus();
+        FocusKeys::type(u"9780316030571"_s);
+        FocusKeys::press(Qt::Key_Return);
+        QVERIFY(world.tracker.pending());
+
+        // As the application makes a main window: the content first, then
+        // the window around it.
+        QMainWindow second;
+        auto *content = new ContentView(world.context());
+        second.setCentralWidget(content);
+        second.resize(900, 700);
+        second.show();
+        second.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&second));
+        auto *popup = content->findChild<AchievementPopup *>();
+        QVERIFY(popup->isVisible());
+        QCOMPARE(QApplication::focusWidget(), popup->card());
+
+        QLineEdit *field = content->scanningScreen()->manualField();
+        if (!typing) {
+            FocusKeys::press(Qt::Key_Escape);
+            QVERIFY(!world.tracker.pending());
+            QCOMPARE(QApplication::focusWidget(), field);
+            return;
+        }
+        const QString isbn = u"9780980200447"_s;
+        FocusKeys::type(isbn);
+        QVERIFY(!world.tracker.pending());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), isbn);
+        FocusKeys::press(Qt::Key_Return);
+        QCOMPARE(world.session.books().size(), 2);
+        QCOMPARE(world.session.books().last().isbn, isbn);
+    }
+
+    // The card took the focus from a failed row's "Retry"; meanwhile the
+    // camera saw a book already listed, whose row became current. When the
+    // card goes the focus goes to the list, not to that "Retry" (no longer
+    // a Tab stop), and the Menu key's "Remove" takes the book on screen.
+    void focusGoesToTheListWhenTheRetryIsNoLongerATabStop()
+    {
+        WindowWorld world;
+        ContentView view(world.context());
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        BookListView *list = view.scanningScreen()->bookList();
+        QList<QUuid> ids;
+        for (int n = 0; n < 4; ++n) {
+            world.session.add(sampleISBN(n)); // no catalogue knows them
+            ids.append(world.session.books().last().id);
+        }
+        world.tracker.setPending(std::nullopt);
+        QTRY_VERIFY(list->retryButton(ids[1]) && list->retryButton(ids[3]));
+        list->setFocus();
+        FocusKeys::press("Home Down Tab");
+        QCOMPARE(QApplication::focusWidget(), list->retryButton(ids[1]));
+
+        world.tracker.setPending(award(10, u"Bookworm"_s, 10));
+        auto *popup = view.findChild<AchievementPopup *>();
+        QCOMPARE(QApplication::focusWidget(), popup->card());
+        view.scanHandler().handleISBN(sampleISBN(3));
+        QCOMPARE(list->idOf(list->currentIndex()), ids[3]);
+        FocusKeys::press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), list);
+
+        FocusKeys::menuKey();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const auto close = qScopeGuard([menu] { menu->close(); });
+        menu->actions().at(1)->trigger();
+        QList<QUuid> left;
+        for (const ScannedBook &book : world.session.books())
+            left.append(book.id);
+        QCOMPARE(left, (QList<QUuid> {ids[0], ids[1], ids[2]}));
     }
 
     void reviewScreenAwardBurstsFromTheMiddle()

@@ -185,6 +185,7 @@ private slots:
         window.world.lookup.answers.insert(isbn, record);
         window.show();
         window.world.session.add(isbn);
+        window.world.tracker.setPending(std::nullopt); // the first book's card, dismissed
         QTRY_COMPARE(window.world.session.foundMetadata().size(), 1);
         window.world.fileChooser.answer = window.world.dir.filePath(QStringLiteral("list.ris"));
         window.view->setReviewing(true);
@@ -250,6 +251,7 @@ private slots:
         QCOMPARE(window.screen().countLabel()->text(), QStringLiteral("0 scanned"));
         QVERIFY(!window.screen().nextButton()->isEnabled());
         window.world.session.add(isbn);
+        window.world.tracker.setPending(std::nullopt); // the first book's card, dismissed
         QCOMPARE(window.screen().countLabel()->text(), QStringLiteral("1 scanned"));
         window.world.session.add(QStringLiteral("9780131103627"));
         QCOMPARE(window.screen().countLabel()->text(), QStringLiteral("2 scanned"));
