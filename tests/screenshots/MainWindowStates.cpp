@@ -1,5 +1,7 @@
 #include "Screenshots.h"
 
+#include "SampleISBN.h"
+
 #include "ui/BookListModel.h"
 #include "ui/BookListView.h"
 #include "ui/CameraArea.h"
@@ -12,6 +14,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVideoFrame>
@@ -233,6 +236,31 @@ void mainListFailedSelected(Shot &shot)
         if (QWidget *target = QApplication::widgetAt(global))
             QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
     }
+    Shot::settle();
+}
+
+// A list longer than the window: two found books over thirty that are no
+// valid ISBN. The second row is made current, scrolled just out of view with
+// the wheel, and Tab gives its "Retry" the focus, which brings the row back.
+void mainListRetryFocused(Shot &shot)
+{
+    WindowWorld &world = shot.world();
+    fillList(world);
+    world.lookup.holdAnswers = false;
+    for (int n = 0; n < 30; ++n) {
+        world.lookup.answers.insert(sampleISBN(n), BookLookup::LookupError::invalidISBN());
+        world.session.add(sampleISBN(n));
+    }
+    Shot::settle();
+    ContentView *view = shot.mainWindow();
+    BookListView *list = view->scanningScreen()->bookList();
+    list->setFocus();
+    for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down})
+        QTest::keyClick(list, key);
+    const QRect row = list->visualRect(list->currentIndex());
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + row.bottom() + 1);
+    Shot::settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     Shot::settle();
 }
 

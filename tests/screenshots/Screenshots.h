@@ -61,6 +61,7 @@ void mainListRows(Shot &shot);
 void mainListLongTexts(Shot &shot);
 void mainListJapaneseRows(Shot &shot);
 void mainListFailedSelected(Shot &shot);
+void mainListRetryFocused(Shot &shot);
 void mainFeedbackRecognized(Shot &shot);
 void mainFeedbackRejected(Shot &shot);
 void mainDuplicate(Shot &shot);

@@ -25,6 +25,7 @@ const ScreenshotState states[] = {
     {"main-list-long-texts", mainListLongTexts},
     {"main-list-japanese-rows", mainListJapaneseRows},
     {"main-list-failed-selected", mainListFailedSelected},
+    {"main-list-retry-focused", mainListRetryFocused},
     {"main-feedback-recognized", mainFeedbackRecognized},
     {"main-feedback-rejected", mainFeedbackRejected},
     {"main-duplicate", mainDuplicate},
