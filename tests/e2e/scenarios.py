@@ -1405,7 +1405,7 @@ def review_menu_key_out_of_view(run):
     run.mouse.click(pointer.review_row_title(box, first.name))
     titles_follow(window, "a click on the first book's title")
     scroll_away(run, listbox, first, 15, "the first book")
-    menu, faults = menu_key(run, window, listbox, first, "the first book's row")
+    _, faults = menu_key(run, window, listbox, first, "the first book's row")
     faults = [f"the first book: {fault}" for fault in faults]
     tab_to(run, a11y.MENU_ITEM, "Remove", 5, key="Down")
     run.keys.key("Return")
