@@ -267,6 +267,15 @@ class Mouse:
         """The left button released where the pointer is."""
         self._xdotool("mouseup", "1")
 
+    def scroll(self, point, notches):
+        """The wheel turned `notches` notches over the screen point: down
+        (towards the end of a list) when positive, up when negative. Each
+        notch is a wheel button's click, as a mouse's wheel sends it."""
+        x, y = (str(round(c)) for c in point)
+        button = "5" if notches > 0 else "4"
+        self._xdotool("mousemove", "--sync", x, y,
+                      "click", "--repeat", str(abs(notches)), "--delay", "60", button)
+
     def drag(self, start, end):
         """The left button pressed at `start`, moved to `end` in a few steps,
         and released there."""

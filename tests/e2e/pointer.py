@@ -76,3 +76,49 @@ def review_row_first_value(box, name, ems=1.5):
     value_left = x + REVIEW_ROW_LEFT + label_width + REVIEW_LABEL_SPACING
     return (value_left + ems * em,
             y + 2 * REVIEW_ROW_GAP + title_height + line_height / 2)
+
+
+# Rectangles on the screen, each an (x, y, width, height) box.
+
+def contains(outer, inner, slack=1):
+    """Whether `inner` lies inside `outer`, give or take `slack` pixels of
+    rounding."""
+    ox, oy, ow, oh = outer
+    ix, iy, iw, ih = inner
+    return (ix >= ox - slack and iy >= oy - slack
+            and ix + iw <= ox + ow + slack and iy + ih <= oy + oh + slack)
+
+
+def overlaps(a, b):
+    """Whether the two boxes share any pixel."""
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def gap(a, b):
+    """The distance in pixels between the two boxes: 0 when they touch or
+    overlap."""
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    dx = max(bx - (ax + aw), ax - (bx + bw), 0)
+    dy = max(by - (ay + ah), ay - (by + bh), 0)
+    return max(dx, dy)
+
+
+def centre(box):
+    x, y, width, height = box
+    return x + width / 2, y + height / 2
+
+
+def where(inner, outer):
+    """Where `inner` lies against `outer`, in words, for a failure message."""
+    ix, iy, iw, ih = inner
+    ox, oy, ow, oh = outer
+    if iy + ih <= oy:
+        return f"{oy - (iy + ih)} px above"
+    if iy >= oy + oh:
+        return f"{iy - (oy + oh)} px below"
+    if contains(outer, inner):
+        return "inside"
+    return "partly outside"

@@ -105,6 +105,28 @@ SLOW_READING = ("9780980200447", "Slow reading")
 UNKNOWN = ("9780000000019", "9780000000026", "9780000000033", "9780000000040")
 # A number whose check digit is wrong: listed, and failed as no ISBN.
 NOT_AN_ISBN = ("9780306406158", "Not a valid ISBN")
+# Found books whose titles differ by a number alone, all by "Banks, Iain M.":
+# with "Use of Weapons", enough of them make either list longer than the
+# window.
+WEAPONS_SERIES = tuple(zip(
+    ("9780316910316", "9780316910323", "9780316910330", "9780316910347", "9780316910354",
+     "9780316910361", "9780316910378", "9780316910385", "9780316910392", "9780316910408",
+     "9780316910415", "9780316910422"),
+    (f"Use of Weapons {number}" for number in range(1031, 1043))))
+
+
+def wrong_check_digit(number):
+    """The 13 digits of `number` (12 digits given) with a check digit one
+    off the right one: a number the list takes and fails as no ISBN."""
+    total = sum(int(digit) * (3 if i % 2 else 1) for i, digit in enumerate(number))
+    return number + str(((10 - total % 10) % 10 + 1) % 10)
+
+
+def by_title(title):
+    """What the rows of a found book are named by in either list: its
+    title, then the rest of its record. The titles of WEAPONS_SERIES start
+    with "Use of Weapons", so the comma keeps them apart."""
+    return f"{title}, "
 
 
 def main_window(run, app):
@@ -160,14 +182,21 @@ def tab_to(run, role, name, presses=30, key="Tab"):
     keyboard user would; the control."""
     import accessibility as a11y
     mark = run.events.mark()
-    for _ in range(presses):
+
+    def reached():
+        return next((event["source"] for event in run.events.since(mark)
+                     if event["type"] == "object:state-changed:focused" and event["detail1"]
+                     and a11y._matches(event["source"], role, name)), None)
+
+    for press in range(presses):
         run.keys.key(key)
-        a11y.pump(0.1)
-        for event in run.events.since(mark):
-            if event["type"] == "object:state-changed:focused" and event["detail1"] \
-                    and a11y._matches(event["source"], role, name):
-                run.note(f"{a11y.describe(event['source'])} reached by {key}")
-                return event["source"]
+        # The last press is given time to show on a slow machine.
+        try:
+            source = a11y.wait_until("the focus", reached, 3 if press == presses - 1 else 0.1)
+        except a11y.CheckFailed:
+            continue
+        run.note(f"{a11y.describe(source)} reached by {key}")
+        return source
     raise a11y.CheckFailed(f"{key} never reached {a11y.role_name(role)} {name!r}")
 
 
@@ -855,13 +884,7 @@ def click_review_list(run):
         type_isbn(run, window, isbn)
         wait_lookup_ended(window, isbn, title)
     go_to_review(window)
-
-    def review_row(title):
-        found = a11y.find(window, a11y.ROW,
-                          lambda name: name.startswith(f"{title}, Authors: "), 10)
-        return found, still_extents(found)
-
-    slow, slow_box = review_row(SLOW_READING[1])
+    slow, slow_box = review_row(window, SLOW_READING[1])
     author = "Miedema, John"
     run.mouse.drag(pointer.review_row_first_value(slow_box, slow.name, 1.2),
                    pointer.review_row_first_value(slow_box, slow.name, 4.5))
@@ -872,7 +895,7 @@ def click_review_list(run):
     if copied not in author:
         raise a11y.CheckFailed(f"a drag over {author!r} and Ctrl+C copied {copied!r}")
 
-    weapons, weapons_box = review_row(WEAPONS[1])
+    weapons, weapons_box = review_row(window, WEAPONS[1])
     run.mouse.click(pointer.review_row_title(weapons_box, weapons.name))
     titles_follow(window, "a click on a book's title")
     run.mouse.click(pointer.review_row_first_value(slow_box, slow.name))
@@ -1168,3 +1191,380 @@ def keyboard_book_list(run):
     delete_selection(run, window, "Tab to its Retry, Delete there, Tab and Shift+Tab back",
                      gone=[failed], kept=[WEAPONS[1], invalid])
     a11y.find(window, a11y.LABEL, "2 scanned", 5)
+
+
+def rank_counts():
+    """The numbers of books at which a rank is reached, from the rank table
+    the application ships."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                        "Ranks.json")
+    with open(path) as file:
+        return {rank["books"] for rank in json.load(file)["ranks"]}
+
+
+def add_books(run, window, books):
+    """Types each (ISBN, outcome) of `books` and waits until every row shows
+    its outcome; dismisses the "New rank!" card where the number of ISBNs
+    typed (numbers that are no ISBN do not count) reaches a rank."""
+    import accessibility as a11y
+    ranks = rank_counts()
+    counted = 0
+    for isbn, outcome in books:
+        counts = not outcome.endswith(NOT_AN_ISBN[1])
+        counted += counts
+        type_isbn(run, window, isbn, dismiss=counts and counted in ranks)
+    for isbn, outcome in books:
+        wait_lookup_ended(window, isbn, outcome)
+    a11y.find(window, a11y.LABEL, f"{len(books)} scanned", 10)
+
+
+def review_row(window, title):
+    """The review list's row of the found book with that title, and its
+    extents once the screen has stopped sliding."""
+    import accessibility as a11y
+    found_row = a11y.find(window, a11y.ROW,
+                          lambda name: name.startswith(f"{title}, Authors: "), 10)
+    return found_row, still_extents(found_row)
+
+
+def wheel(run, listbox, notches):
+    """Turns the mouse wheel over the middle of the list; positive notches
+    scroll towards its end."""
+    import accessibility as a11y
+    import pointer
+    run.mouse.scroll(pointer.centre(a11y.extents(listbox)), notches)
+
+
+def scroll_away(run, listbox, target, notches, what):
+    """Turns the wheel `notches` notches over the list and waits until the
+    list has scrolled; fails, saying the scenario's setup does not hold, if
+    the row `target` (`what`) is not then wholly out of the list's view."""
+    import accessibility as a11y
+    import pointer
+    before = a11y.extents(target)
+    wheel(run, listbox, notches)
+    try:
+        a11y.wait_until("the rows to move", lambda: a11y.extents(target) != before, 5)
+    except a11y.CheckFailed:
+        raise a11y.CheckFailed(
+            f"setup: {notches} notches of the wheel over the list did not scroll it; the list "
+            f"{a11y.extents(listbox)} is not longer than its rows ({before} for {what})") \
+            from None
+    box, frame = still_extents(target), a11y.extents(listbox)
+    if pointer.overlaps(box, frame):
+        raise a11y.CheckFailed(f"setup: after {notches} notches of the wheel {what} at {box} is "
+                               f"still in view in the list at {frame}")
+    run.note(f"{notches} {'notch' if notches == 1 else 'notches'} of the wheel put {what} "
+             f"{pointer.where(box, frame)} the list ({box} against {frame})")
+    return box
+
+
+def focused_control(window):
+    """The control inside the window that has the keyboard focus, or None.
+    A container whose focus goes on to a control inside it reads as focused
+    too: the innermost one is the control."""
+    import accessibility as a11y
+    import pyatspi
+    focused = [node for node in a11y.find_showing(window)
+               if node != window and a11y.has_state(node, pyatspi.STATE_FOCUSED)]
+    return focused[-1] if focused else None
+
+
+def focus_on_a_control(window, after):
+    """A fault when, after `after`, no control in the window has the
+    keyboard focus: every key typed then is lost."""
+    import accessibility as a11y
+    try:
+        a11y.wait_until("a control with the focus", lambda: focused_control(window), 5)
+    except a11y.CheckFailed:
+        return [f"after {after} no control has the keyboard focus"]
+    return []
+
+
+def menu_faults(run, menu, window, listbox, target, what):
+    """Where a menu opened from the keyboard must open: next to the row it
+    is for (`target`, `what`), which the list has scrolled into view, and
+    inside the window. The faults found, each in words."""
+    import accessibility as a11y
+    import pointer
+    frame = a11y.extents(listbox)
+    try:
+        box = a11y.wait_until(f"{what} in view", lambda: (
+            lambda box: box if pointer.contains(frame, box) else None)(
+            a11y.extents(target)), 3)
+        faults = []
+    except a11y.CheckFailed:
+        box = a11y.extents(target)
+        faults = [f"the list did not scroll {what} into view: it lies "
+                  f"{pointer.where(box, frame)} the list ({box} against {frame})"]
+    menu_box, window_box = a11y.extents(menu), a11y.extents(window)
+    run.note(f"the menu opened at {menu_box}; {what} lies at {box}, the list at {frame}, "
+             f"the window at {window_box}")
+    distance = pointer.gap(menu_box, box)
+    if distance > 8:
+        faults.append(f"the menu opened at {menu_box}, {distance} px from {what} at {box}")
+    if not pointer.contains(window_box, menu_box):
+        faults.append(f"the menu at {menu_box} reaches outside the window at {window_box}")
+    return faults
+
+
+def focus_row(run, window, text):
+    """From the ISBN field, Tab to the scanning list, Home, then Down until
+    the row naming `text` has the focus."""
+    import accessibility as a11y
+    tab_to(run, a11y.ROW, None, 5)
+    run.keys.key("Home")
+    return tab_to(run, a11y.ROW, lambda name: text in name, 5, key="Down")
+
+
+def long_book_list(run, window):
+    """32 books on the scanning list, more than it shows at once: a found
+    book, 30 numbers that are no ISBN, another found book. The second row's
+    ISBN."""
+    invalid = [wrong_check_digit(f"9780000{n:02d}000") for n in range(1, 31)]
+    add_books(run, window, [(WEAPONS[0], by_title(WEAPONS[1]))]
+              + [(isbn, f"{isbn}, {NOT_AN_ISBN[1]}") for isbn in invalid]
+              + [(SLOW_READING[0], by_title(SLOW_READING[1]))])
+    return invalid[0]
+
+
+@scenario
+def retry_tab_into_view(run):
+    """On a scanning list longer than the window, the failed second row
+    current and scrolled just out of view by the wheel: Tab gives the focus
+    to its "Retry", and the list scrolls it into view."""
+    import accessibility as a11y
+    import pointer
+    app = run.launch()
+    window = main_window(run, app)
+    isbn = long_book_list(run, window)
+    second = focus_row(run, window, f"{isbn}, ")
+    listbox = second.parent
+    scroll_away(run, listbox, second, 1, "the second row")
+    retry = tab_to(run, a11y.BUTTON, f"Retry looking up {isbn}", 1)
+    try:
+        a11y.wait_until("the focused Retry in view", lambda: pointer.contains(
+            a11y.extents(listbox), a11y.extents(retry)), 3)
+    except a11y.CheckFailed:
+        box, frame = a11y.extents(retry), a11y.extents(listbox)
+        raise a11y.CheckFailed(
+            f"Tab gave the focus to \"Retry looking up {isbn}\" at {box}, "
+            f"{pointer.where(box, frame)} the list at {frame}: the list did not scroll the "
+            f"focused control into view") from None
+    run.note(f"the focused Retry lies at {a11y.extents(retry)}, in the list at "
+             f"{a11y.extents(listbox)}")
+
+
+def menu_key(run, window, listbox, target, what):
+    """The Menu key: waits for the menu it opens and checks where it opened
+    (menu_faults); closes nothing. The menu and the faults."""
+    mark = run.events.mark()
+    run.keys.key("Menu")
+    menu = menu_shown(run, mark, "the menu of the Menu key")
+    return menu, menu_faults(run, menu, window, listbox, target, what)
+
+
+@scenario
+def scanning_menu_key_out_of_view(run):
+    """On a scanning list longer than the window, the Menu key pressed on
+    the second row's focused "Retry" once the wheel has scrolled that row
+    away: the menu opens next to the row, which the list scrolls into view,
+    inside the window."""
+    import accessibility as a11y
+    app = run.launch()
+    window = main_window(run, app)
+    isbn = long_book_list(run, window)
+    second = focus_row(run, window, f"{isbn}, ")
+    listbox = second.parent
+    tab_to(run, a11y.BUTTON, f"Retry looking up {isbn}", 1)
+    scroll_away(run, listbox, second, 6, "the second row")
+    _, faults = menu_key(run, window, listbox, second, "the second row")
+    run.keys.key("Escape")
+    if faults:
+        raise a11y.CheckFailed("the Menu key on the focused Retry of the second row, scrolled "
+                               "away: " + "; ".join(faults))
+
+
+@scenario
+def review_menu_key_out_of_view(run):
+    """On a review list of 13 books, the Menu key for a book scrolled out
+    of view: the first book clicked and scrolled away by the wheel, then
+    the last book selected with End and the list scrolled back to the top.
+    Each time the menu opens next to the book's row, which the list scrolls
+    into view, inside the window; the first time its "Remove", chosen with
+    the keys, removes the first book and no other."""
+    import accessibility as a11y
+    import pointer
+    app = run.launch()
+    window = main_window(run, app)
+    books = [WEAPONS, *WEAPONS_SERIES]
+    add_books(run, window, [(isbn, by_title(title)) for isbn, title in books])
+    go_to_review(window)
+    first, box = review_row(window, WEAPONS[1])
+    listbox = first.parent
+    run.mouse.click(pointer.review_row_title(box, first.name))
+    titles_follow(window, "a click on the first book's title")
+    scroll_away(run, listbox, first, 15, "the first book")
+    _, faults = menu_key(run, window, listbox, first, "the first book's row")
+    faults = [f"the first book: {fault}" for fault in faults]
+    tab_to(run, a11y.MENU_ITEM, "Remove", 5, key="Down")
+    run.keys.key("Return")
+    a11y.absent(window, a11y.ROW, lambda name: name.startswith(by_title(WEAPONS[1])), 5)
+    left = listed(window, [by_title(title) for _, title in books])
+    if left != [by_title(title) for _, title in books[1:]]:
+        faults.append(f"\"Remove\" left {left}")
+
+    last_title = books[-1][1]
+    last, _ = review_row(window, last_title)
+    run.keys.key("End")
+    a11y.wait_until("the last book selected",
+                    lambda: [r.name for r in selected_rows(window)] == [last.name], 5)
+    top, _ = review_row(window, books[1][1])
+    wheel(run, listbox, -40)
+    a11y.wait_until("the list at its top", lambda: pointer.contains(
+        a11y.extents(listbox), a11y.extents(top)), 5)
+    box, frame = still_extents(last), a11y.extents(listbox)
+    if pointer.overlaps(box, frame):
+        raise a11y.CheckFailed(f"setup: the last book at {box} is still in view in the list at "
+                               f"{frame} with the list at its top")
+    _, below = menu_key(run, window, listbox, last, "the last book's row")
+    run.keys.key("Escape")
+    faults += [f"the last book: {fault}" for fault in below]
+    if faults:
+        raise a11y.CheckFailed("the Menu key for a book scrolled out of view: "
+                               + "; ".join(faults))
+
+
+@scenario
+def review_drag_selects_book(run):
+    """A drag over part of a value's text selects that value's book as a
+    click on it would: on a review list of eight books, the first book
+    clicked and scrolled out of view by the wheel, a drag over "Iain M." in
+    the Authors of a book in view makes that book the one selected (its row,
+    and the footer's "8 books, 1 selected"), Ctrl+C copies the dragged
+    text, and Delete removes that book, not the first one."""
+    import accessibility as a11y
+    import pointer
+    app = run.launch()
+    window = main_window(run, app)
+    books = [WEAPONS, *WEAPONS_SERIES[:7]]
+    add_books(run, window, [(isbn, by_title(title)) for isbn, title in books])
+    go_to_review(window)
+    first, box = review_row(window, WEAPONS[1])
+    listbox = first.parent
+    run.mouse.click(pointer.review_row_title(box, first.name))
+    titles_follow(window, "a click on the first book's title")
+    scroll_away(run, listbox, first, 3, "the first book")
+
+    frame = a11y.extents(listbox)
+    in_view = ((title, *review_row(window, title)) for _, title in books[1:])
+    title, target, box = next(((title, row_, box) for title, row_, box in in_view
+                               if pointer.contains(frame, box)), (None, None, None))
+    if target is None:
+        raise a11y.CheckFailed(f"setup: no book lies wholly in view in the list at {frame}")
+    author = "Banks, Iain M."
+    # "Banks, " is some 3 to 3.7 ems wide: the drag runs over most of "Iain M.".
+    run.mouse.drag(pointer.review_row_first_value(box, target.name, 3.2),
+                   pointer.review_row_first_value(box, target.name, 6.6))
+    picked = f"a click on {WEAPONS[1]!r}, three notches of the wheel and a drag over " \
+             f"{author!r} of {title!r}"
+
+    faults = []
+    try:
+        a11y.find(window, a11y.LABEL, f"{len(books)} books, 1 selected", 5)
+    except a11y.CheckFailed as error:
+        faults.append(str(error))
+    run.keys.key("ctrl+c")
+    try:
+        copied = a11y.wait_until("a text on the clipboard",
+                                 lambda: a11y.clipboard_text(run.desktop.env), 5)
+        run.note(f"Ctrl+C after the drag copied {copied!r}")
+        if copied not in author:
+            faults.append(f"Ctrl+C after the drag copied {copied!r}, not part of {author!r}")
+    except a11y.CheckFailed:
+        faults.append("Ctrl+C after the drag put nothing on the clipboard")
+    try:
+        delete_selection(run, window, picked, gone=[by_title(title)], kept=[by_title(WEAPONS[1])])
+    except a11y.CheckFailed as error:
+        faults.append(str(error))
+    if faults:
+        raise a11y.CheckFailed("; ".join(faults))
+
+
+def open_window_over_card(run, app, window):
+    """Types the first book of a fresh home, which reaches the first rank,
+    and while the "New rank!" card is up opens a new window with Ctrl+N;
+    the new window, once it is the active one."""
+    import accessibility as a11y
+    import pyatspi
+    type_isbn(run, window, WEAPONS[0], dismiss=False)
+    a11y.find(window, pyatspi.ROLE_DIALOG, "New rank!", 10)
+    before = [w for w in app.windows() if w.getRole() == pyatspi.ROLE_FRAME]
+    run.keys.key("ctrl+n")
+    return a11y.wait_until("a second main window, active", lambda: next(
+        (w for w in app.windows() if w.getRole() == pyatspi.ROLE_FRAME and w not in before
+         and a11y.has_state(w, pyatspi.STATE_ACTIVE)), None), 15)
+
+
+@scenario
+def rank_card_new_window(run):
+    """A window opened while the "New rank!" card is up shows the card with
+    the keyboard focus on it, and Escape there dismisses it; the focus then
+    is on a control of that window."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch()
+    window = main_window(run, app)
+    mark = run.events.mark()
+    new = open_window_over_card(run, app, window)
+    card = a11y.find(new, pyatspi.ROLE_DIALOG, "New rank!", 10)
+    faults = []
+    try:
+        a11y.wait_until("the focus on the card in the new window",
+                        lambda: a11y.has_state(card, pyatspi.STATE_FOCUSED), 5)
+    except a11y.CheckFailed:
+        holder = focused_control(new)
+        faults.append("the card in the new window has no keyboard focus; "
+                      + (f"{a11y.describe(holder)} has it" if holder else "no control has it"))
+    run.note(f"last focused in the new window: {a11y.describe(last_focused(run, mark))}")
+    run.keys.key("Escape")
+    try:
+        a11y.absent(new, pyatspi.ROLE_DIALOG, "New rank!", 5)
+    except a11y.CheckFailed:
+        faults.append("Escape left the card up in the new window")
+    faults += focus_on_a_control(new, "Escape")
+    if faults:
+        raise a11y.CheckFailed("the \"New rank!\" card in a window opened while it was up: "
+                               + "; ".join(faults))
+
+
+@scenario
+def rank_card_new_window_typing(run):
+    """An ISBN and Return typed at once into a window opened while the "New
+    rank!" card is up: the card goes, the whole ISBN lands in that window's
+    ISBN field, and the book is listed; the focus then is on a control."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch()
+    window = main_window(run, app)
+    new = open_window_over_card(run, app, window)
+    isbn, title = SLOW_READING
+    run.keys.burst(30, *isbn, "Return")
+    faults = []
+    try:
+        a11y.absent(new, pyatspi.ROLE_DIALOG, "New rank!", 5)
+    except a11y.CheckFailed:
+        faults.append(f"the card stayed up while {isbn} and Return were typed")
+    try:
+        wait_lookup_ended(new, isbn, by_title(title), 15)
+    except a11y.CheckFailed as error:
+        faults.append(str(error))
+    field = a11y.find(new, a11y.TEXT_FIELD, "Or type an ISBN")
+    try:
+        a11y.wait_until("the ISBN field emptied", lambda: a11y.text_of(field) == "", 3)
+    except a11y.CheckFailed:
+        faults.append(f"the new window's ISBN field holds {a11y.text_of(field)!r}")
+    faults += focus_on_a_control(new, f"{isbn} and Return")
+    if faults:
+        raise a11y.CheckFailed(f"{isbn} and Return typed straight into a window opened while "
+                               "the \"New rank!\" card was up: " + "; ".join(faults))
