@@ -9,6 +9,7 @@
 #include "model/ScanSession.h"
 
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -20,6 +21,28 @@ namespace {
 
 constexpr int bounceMilliseconds = 500;
 constexpr qreal bounceHeight = 5;
+
+// A failed row's "Retry". The style outlines a button that has the keyboard
+// focus in the selection's colour, which its selected row is painted in: a
+// ring inside the button shows the focus on any row.
+class RetryButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
+    }
+};
 
 } // namespace
 
@@ -301,7 +324,7 @@ void BookListView::addRetryButton(int row)
 {
     const ScannedBook &book = m_model->book(row);
     const QModelIndex index = m_model->index(row);
-    auto *retry = new QPushButton(tr("Retry"));
+    auto *retry = new RetryButton(tr("Retry"));
     retry->setAccessibleName(tr("Retry looking up %1").arg(book.isbn));
     connect(retry, &QPushButton::clicked, this, [this, id = book.id] { m_session.retry(id); });
     setIndexWidget(index, retry);

@@ -254,6 +254,9 @@ void mainListRetryFocused(Shot &shot)
     Shot::settle();
     ContentView *view = shot.mainWindow();
     BookListView *list = view->scanningScreen()->bookList();
+    view->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(view->window()))
+        qWarning("the window did not become active");
     list->setFocus();
     for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down})
         QTest::keyClick(list, key);
