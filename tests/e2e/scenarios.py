@@ -1385,6 +1385,21 @@ def scanning_menu_key_out_of_view(run):
                                "away: " + "; ".join(faults))
 
 
+def first_book_scrolled_away(run, window, books, notches):
+    """Types the found `books` (the first is "Use of Weapons"), goes to the
+    review screen, clicks the first book's title and scrolls it out of view
+    with the wheel: its row and the list."""
+    import pointer
+    add_books(run, window, [(isbn, by_title(title)) for isbn, title in books])
+    go_to_review(window)
+    first, box = review_row(window, WEAPONS[1])
+    listbox = first.parent
+    run.mouse.click(pointer.review_row_title(box, first.name))
+    titles_follow(window, "a click on the first book's title")
+    scroll_away(run, listbox, first, notches, "the first book")
+    return first, listbox
+
+
 @scenario
 def review_menu_key_out_of_view(run):
     """On a review list of 13 books, the Menu key for a book scrolled out
@@ -1398,13 +1413,7 @@ def review_menu_key_out_of_view(run):
     app = run.launch()
     window = main_window(run, app)
     books = [WEAPONS, *WEAPONS_SERIES]
-    add_books(run, window, [(isbn, by_title(title)) for isbn, title in books])
-    go_to_review(window)
-    first, box = review_row(window, WEAPONS[1])
-    listbox = first.parent
-    run.mouse.click(pointer.review_row_title(box, first.name))
-    titles_follow(window, "a click on the first book's title")
-    scroll_away(run, listbox, first, 15, "the first book")
+    first, listbox = first_book_scrolled_away(run, window, books, 15)
     _, faults = menu_key(run, window, listbox, first, "the first book's row")
     faults = [f"the first book: {fault}" for fault in faults]
     tab_to(run, a11y.MENU_ITEM, "Remove", 5, key="Down")
@@ -1448,13 +1457,7 @@ def review_drag_selects_book(run):
     app = run.launch()
     window = main_window(run, app)
     books = [WEAPONS, *WEAPONS_SERIES[:7]]
-    add_books(run, window, [(isbn, by_title(title)) for isbn, title in books])
-    go_to_review(window)
-    first, box = review_row(window, WEAPONS[1])
-    listbox = first.parent
-    run.mouse.click(pointer.review_row_title(box, first.name))
-    titles_follow(window, "a click on the first book's title")
-    scroll_away(run, listbox, first, 3, "the first book")
+    _, listbox = first_book_scrolled_away(run, window, books, 3)
 
     frame = a11y.extents(listbox)
     in_view = ((title, *review_row(window, title)) for _, title in books[1:])
