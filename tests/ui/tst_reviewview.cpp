@@ -128,6 +128,20 @@ struct Screen : ReviewFixture
             isbns.append(book.isbn);
         return isbns;
     }
+    // The listed ISBNs in order, less those given.
+    QStringList isbnsWithout(const QStringList &removed) const
+    {
+        QStringList remaining = isbns();
+        for (const QString &isbn : removed)
+            remaining.removeOne(isbn);
+        return remaining;
+    }
+    // Whether any of the row lies in the list's visible area.
+    bool shown(const QString &isbn) const
+    {
+        ReviewList *list = view->list();
+        return list->rowRect(idOf(isbn)).intersects(list->viewport()->rect());
+    }
     QSet<QUuid> idsOf(const QStringList &isbns) const
     {
         QSet<QUuid> ids;
@@ -491,9 +505,7 @@ private slots:
         form->cancelButton()->click();
         QCOMPARE(list->selectedIds(), idsOf(selectedThen));
 
-        QStringList remaining = screen.isbns();
-        for (const QString &isbn : selectedThen)
-            remaining.removeOne(isbn);
+        const QStringList remaining = screen.isbnsWithout(selectedThen);
         menu->actions().at(1)->trigger(); // "Remove"
         QCOMPARE(screen.isbns(), remaining);
         // Nothing the user never chose is selected now: Delete removes nothing.
@@ -534,9 +546,7 @@ private slots:
         QCOMPARE(list->selectedIds(), screen.idsOf(selected));
         QCOMPARE(screen.view->state().selection, screen.idsOf(selected));
 
-        QStringList remaining = screen.isbns();
-        for (const QString &isbn : selected)
-            remaining.removeOne(isbn);
+        const QStringList remaining = screen.isbnsWithout(selected);
         if (selected.size() > 1)
             screen.view->removeButton()->click();
         else
@@ -591,8 +601,7 @@ private slots:
         QCOMPARE(list->selectedIds(), screen.idsOf({row}));
         QCOMPARE(list->idOf(list->currentIndex()), screen.idOf(row));
 
-        QStringList remaining = screen.isbns();
-        remaining.removeOne(row);
+        const QStringList remaining = screen.isbnsWithout({row});
         menuItem(menu, {u"Remove"_s})->trigger();
         QCOMPARE(screen.isbns(), remaining);
     }
@@ -619,8 +628,7 @@ private slots:
         QScrollBar *bar = list->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(first ? bar->maximum() : 0);
-        QVERIFY2(!list->rowRect(screen.idOf(row)).intersects(list->viewport()->rect()),
-                 "the current row is still in view");
+        QVERIFY2(!screen.shown(row), "the current row is still in view");
 
         FocusKeys::menuKey();
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -628,8 +636,7 @@ private slots:
         const auto close = qScopeGuard([menu] { menu->close(); });
         QVERIFY(FocusKeys::menuOnRow(menu, list, index));
 
-        QStringList remaining = screen.isbns();
-        remaining.removeOne(row);
+        const QStringList remaining = screen.isbnsWithout({row});
         menuItem(menu, {u"Remove"_s})->trigger();
         QCOMPARE(screen.isbns(), remaining);
     }
@@ -688,9 +695,7 @@ private slots:
         QCOMPARE(list->selectedIds(), screen.idsOf(selected));
         QCOMPARE(screen.view->state().selection, screen.idsOf(selected));
 
-        QStringList remaining = screen.isbns();
-        for (const QString &isbn : selected)
-            remaining.removeOne(isbn);
+        const QStringList remaining = screen.isbnsWithout(selected);
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(screen.isbns(), remaining);
     }
@@ -720,8 +725,7 @@ private slots:
         QCOMPARE(list->selectedIds(), screen.idsOf({isbnA}));
         list->scrollTo(list->bookModel()->indexOf(screen.idOf(isbnB)),
                        QAbstractItemView::PositionAtTop);
-        QVERIFY2(!list->rowRect(screen.idOf(isbnA)).intersects(list->viewport()->rect()),
-                 "the first book is still in view");
+        QVERIFY2(!screen.shown(isbnA), "the first book is still in view");
 
         const QString authors = u"Lovelace, Ada"_s;
         screen.drag(screen.pointOn(isbnB, authors), screen.pointOn(isbnB, authors, true),
@@ -731,9 +735,7 @@ private slots:
         QCOMPARE(screen.view->state().selection, screen.idsOf(selected));
         QCOMPARE(QApplication::focusWidget(), list);
 
-        QStringList remaining = screen.isbns();
-        for (const QString &isbn : selected)
-            remaining.removeOne(isbn);
+        const QStringList remaining = screen.isbnsWithout(selected);
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(screen.isbns(), remaining);
     }
