@@ -245,23 +245,33 @@ class Mouse:
         _xdotool(self._env, *args)
         time.sleep(self.SETTLE)
 
+    def _move(self, point):
+        """The xdotool words that move the pointer to the screen point and
+        wait until it is there. The wait (--sync) waits for a move, which
+        never comes while the pointer is already there (xdotool gives up
+        after some 15 s): a second click at the same point needs none."""
+        x, y = (str(round(c)) for c in point)
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self._env,
+                               capture_output=True, text=True, check=True, timeout=30).stdout
+        here = dict(line.partition("=")[::2] for line in where.splitlines())
+        if (here.get("X"), here.get("Y")) == (x, y):
+            return []
+        return ["mousemove", "--sync", x, y]
+
     def click(self, point, modifiers=()):
         """A left click at the screen point, with these keys held down
         ("ctrl", "shift")."""
-        x, y = (str(round(c)) for c in point)
         held = [arg for key in modifiers for arg in ("keydown", key)]
         released = [arg for key in modifiers for arg in ("keyup", key)]
-        self._xdotool(*held, "mousemove", "--sync", x, y, "click", "1", *released)
+        self._xdotool(*held, *self._move(point), "click", "1", *released)
 
     def right_click(self, point):
         """A right click at the screen point."""
-        x, y = (str(round(c)) for c in point)
-        self._xdotool("mousemove", "--sync", x, y, "click", "3")
+        self._xdotool(*self._move(point), "click", "3")
 
     def press(self, point):
         """The left button pressed at the screen point and held down."""
-        x, y = (str(round(c)) for c in point)
-        self._xdotool("mousemove", "--sync", x, y, "mousedown", "1")
+        self._xdotool(*self._move(point), "mousedown", "1")
 
     def release(self):
         """The left button released where the pointer is."""
@@ -271,9 +281,8 @@ class Mouse:
         """The wheel turned `notches` notches over the screen point: down
         (towards the end of a list) when positive, up when negative. Each
         notch is a wheel button's click, as a mouse's wheel sends it."""
-        x, y = (str(round(c)) for c in point)
         button = "5" if notches > 0 else "4"
-        self._xdotool("mousemove", "--sync", x, y,
+        self._xdotool(*self._move(point),
                       "click", "--repeat", str(abs(notches)), "--delay", "60", button)
 
     def drag(self, start, end):
@@ -284,8 +293,7 @@ class Mouse:
         for i in range(1, steps + 1):
             path += ["mousemove", "--sync",
                      *(str(round(a + (b - a) * i / steps)) for a, b in zip(start, end))]
-        self._xdotool("mousemove", "--sync", *(str(round(c)) for c in start), "mousedown", "1",
-                      *path, "mouseup", "1")
+        self._xdotool(*self._move(start), "mousedown", "1", *path, "mouseup", "1")
 
 
 def extents(accessible):

@@ -1,6 +1,7 @@
 """A private desktop for one run: an X server with a window manager, a D-Bus
 session bus and the accessibility bus, each started here and stopped when the run ends."""
 
+import ctypes
 import os
 import shutil
 import signal
@@ -27,6 +28,9 @@ def _wait_for(what, predicate, timeout):
 class Desktop:
     """Starts Xvfb, openbox, a session bus and the accessibility bus in a
     temporary folder. `env` is the environment every process of the run gets."""
+
+    # The screen's width and height in pixels.
+    SCREEN = (1280, 1024)
 
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="varnelo-e2e-")
@@ -75,7 +79,8 @@ class Desktop:
 
     def _start_x(self):
         read_end, write_end = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+        width, height = self.SCREEN
+        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
                     "-nolisten", "tcp", "-noreset"],
                    pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
@@ -117,6 +122,22 @@ class Desktop:
                         "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
                         "string:IsEnabled", "variant:boolean:true")
 
+    def screen_box(self):
+        """The whole screen as an (x, y, width, height) box."""
+        return (0, 0, *self.SCREEN)
+
+    def pixels(self, box):
+        """What the screen shows in the (x, y, width, height) box, as the X
+        server holds it: a list of rows, each the bytes of its pixels. The
+        part of the box off the screen is left out (Xlib ends the process
+        when asked for pixels outside it)."""
+        x, y, width, height = (round(c) for c in box)
+        left, top = max(x, 0), max(y, 0)
+        right, bottom = min(x + width, self.SCREEN[0]), min(y + height, self.SCREEN[1])
+        if right <= left or bottom <= top:
+            return []
+        return _grab(self.env["DISPLAY"], left, top, right - left, bottom - top)
+
     def close(self):
         for process in reversed(self._processes):
             _stop(process)
@@ -142,3 +163,57 @@ def _stop(process):
     for stream in (process.stdout, process.stderr):
         if stream:
             stream.close()
+
+
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, as far as the pixels' layout.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+def _xlib():
+    # Xlib comes with xdotool and xclip, which the run needs anyway; no
+    # screenshot tool or image library is.
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def _grab(display_name, x, y, width, height):
+    z_pixmap, all_planes = 2, ctypes.c_ulong(-1).value
+    xlib = _xlib()
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        raise SetupError(f"cannot open the X display {display_name}")
+    try:
+        image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x, y, width, height,
+                               all_planes, z_pixmap)
+        if not image:
+            raise SetupError(f"the X server gave no pixels for {(x, y, width, height)}")
+        try:
+            layout = image.contents
+            used = width * layout.bits_per_pixel // 8
+            data = ctypes.string_at(layout.data, layout.bytes_per_line * height)
+            return [data[row * layout.bytes_per_line:][:used] for row in range(height)]
+        finally:
+            xlib.XDestroyImage(image)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def differing_pixels(before, after, bytes_per_pixel=4):
+    """How many pixels differ between two grabs of one box."""
+    return sum(a[i:i + bytes_per_pixel] != b[i:i + bytes_per_pixel]
+               for a, b in zip(before, after) for i in range(0, len(a), bytes_per_pixel))
