@@ -96,16 +96,6 @@ def overlaps(a, b):
     return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
 
 
-def gap(a, b):
-    """The distance in pixels between the two boxes: 0 when they touch or
-    overlap."""
-    ax, ay, aw, ah = a
-    bx, by, bw, bh = b
-    dx = max(bx - (ax + aw), ax - (bx + bw), 0)
-    dy = max(by - (ay + ah), ay - (by + bh), 0)
-    return max(dx, dy)
-
-
 def centre(box):
     x, y, width, height = box
     return x + width / 2, y + height / 2

@@ -749,12 +749,27 @@ def request_from_menu(run, app, frame, name):
     """Runs the menu bar's item of that name through its action, as a screen
     reader user would from the menu bar."""
     import accessibility as a11y
+    a11y.press(menu_bar_item(frame, name))
+
+
+def menu_bar_item(frame, name):
+    """The item of that name in the window's menu bar: one of the bar's own
+    ("File", "Help") or one in their menus, which are on the tree while
+    closed."""
+    import accessibility as a11y
     import pyatspi
     bar = a11y.find(frame, pyatspi.ROLE_MENU_BAR)
-    item = a11y.wait_until(
+    return a11y.wait_until(
         f"the menu item {name!r}",
         lambda: next(iter(a11y.find_all(bar, a11y.MENU_ITEM, name, showing_only=False)), None))
-    a11y.press(item)
+
+
+def click_on(run, accessible):
+    """A left click at the middle of the accessible's rectangle, as a user
+    clicks a menu or its item."""
+    import accessibility as a11y
+    import pointer
+    run.mouse.click(pointer.centre(a11y.extents(accessible)))
 
 
 def activate_main(run, app, frame):
@@ -909,14 +924,25 @@ def still_extents(accessible):
     """The accessible's extents once they stop changing: a screen that
     slides in moves its rows."""
     import accessibility as a11y
+    return settled(f"{a11y.describe(accessible)} in place", lambda: a11y.extents(accessible))
+
+
+def steady_pixels(run, box, what):
+    """What the screen shows in the box once a repaint has ended."""
+    return settled(f"the pixels of {what} to settle", lambda: run.desktop.pixels(box))
+
+
+def settled(what, read, timeout=10):
+    """What `read` gives once two readings 0.2 s apart agree."""
+    import accessibility as a11y
     last = [None]
 
-    def settled():
-        now = a11y.extents(accessible)
-        steady, last[0] = now == last[0], now
+    def steady():
+        now = read()
+        same, last[0] = now == last[0], now
         a11y.pump(0.2)
-        return now if steady else None
-    return a11y.wait_until(f"{a11y.describe(accessible)} in place", settled, 10)
+        return now if same else None
+    return a11y.wait_until(what, steady, timeout)
 
 
 def titles_follow(window, picked):
@@ -1046,8 +1072,7 @@ def review_row_menu_edges(run):
         run.mouse.right_click(point)
         menu = menu_shown(run, mark, "the row's menu")
         # Chosen with the pointer, as a user does: it closes the menu too.
-        ix, iy, iwidth, iheight = a11y.extents(a11y.find(menu, a11y.MENU_ITEM, "Remove", 5))
-        run.mouse.click((ix + iwidth / 2, iy + iheight / 2))
+        click_on(run, a11y.find(menu, a11y.MENU_ITEM, "Remove", 5))
         books.remove(text)
         try:
             a11y.wait_until(f"{text!r} removed", lambda: not listed(window, [text]), 5)
@@ -1156,15 +1181,7 @@ def keyboard_book_list(run):
         wait_lookup_ended(window, isbn, outcome)
 
     def move_to(text, key):
-        """One press of the key puts the focus on the row naming `text`."""
-        mark = run.events.mark()
-        try:
-            tab_to(run, a11y.ROW, lambda name: text in name, 1, key=key)
-        except a11y.CheckFailed:
-            last = last_focused(run, mark)
-            raise a11y.CheckFailed(
-                f"{key} put the focus on {a11y.describe(last) if last else 'nothing new'}, "
-                f"not on the row {text!r}") from None
+        focus_by_one_key(run, key, a11y.ROW, lambda name: text in name, f"the row {text!r}")
 
     tab_to(run, a11y.ROW, None, 5)
     run.keys.key("Home")
@@ -1281,10 +1298,13 @@ def focus_on_a_control(window, after):
     return []
 
 
-def menu_faults(run, menu, window, listbox, target, what):
-    """Where a menu opened from the keyboard must open: next to the row it
-    is for (`target`, `what`), which the list has scrolled into view, and
-    inside the window. The faults found, each in words."""
+def menu_faults(run, menu, listbox, target, what):
+    """Where a menu opened from the keyboard must open: at the row it is for
+    (`target`, `what`), which the list has scrolled into view, as a menu the
+    mouse opens at the row's middle would: downwards from there, or, only
+    where the screen ends below, upwards with its bottom edge at the row's
+    bottom edge; across the row, and on the screen (it may reach past the
+    window). The faults found, each in words."""
     import accessibility as a11y
     import pointer
     frame = a11y.extents(listbox)
@@ -1297,15 +1317,58 @@ def menu_faults(run, menu, window, listbox, target, what):
         box = a11y.extents(target)
         faults = [f"the list did not scroll {what} into view: it lies "
                   f"{pointer.where(box, frame)} the list ({box} against {frame})"]
-    menu_box, window_box = a11y.extents(menu), a11y.extents(window)
-    run.note(f"the menu opened at {menu_box}; {what} lies at {box}, the list at {frame}, "
-             f"the window at {window_box}")
-    distance = pointer.gap(menu_box, box)
-    if distance > 8:
-        faults.append(f"the menu opened at {menu_box}, {distance} px from {what} at {box}")
-    if not pointer.contains(window_box, menu_box):
-        faults.append(f"the menu at {menu_box} reaches outside the window at {window_box}")
+    menu_box, screen = a11y.extents(menu), run.desktop.screen_box()
+    run.note(f"the menu opened at {menu_box}; {what} lies at {box}, the list at {frame}")
+    faults += menu_beside_row(menu_box, box, screen, what)
+    if not pointer.contains(screen, menu_box):
+        faults.append(f"the menu at {menu_box} reaches off the screen {screen}")
     return faults
+
+
+def menu_beside_row(menu_box, box, screen, what, slack=3):
+    """Whether a menu at `menu_box` lies beside the row at `box` as one the
+    mouse opens at its middle would; the faults, each in words."""
+    mx, my, mw, mh = menu_box
+    x, y, width, height = box
+    middle, bottom = y + height / 2, y + height
+    if middle + mh <= screen[1] + screen[3] + slack:
+        placed = abs(my - middle) <= slack
+        wanted = f"its top at {what}'s middle ({middle:g}), as the screen has room below"
+    else:
+        placed = abs(my + mh - bottom) <= slack
+        wanted = f"its bottom at {what}'s bottom ({bottom}), as the screen ends below"
+    faults = [] if placed else [f"the menu at {menu_box} does not open with {wanted}"]
+    if not (mx < x + width and x < mx + mw):
+        faults.append(f"the menu at {menu_box} lies beside no part of {what} at {box}")
+    return faults
+
+
+def focus_by_one_key(run, key, role, name, what):
+    """One press of the key must put the keyboard focus on the control
+    (`what`); else fails saying where the focus went. The control."""
+    import accessibility as a11y
+    mark = run.events.mark()
+    try:
+        return tab_to(run, role, name, 1, key=key)
+    except a11y.CheckFailed:
+        last = last_focused(run, mark)
+        raise a11y.CheckFailed(
+            f"{key} put the focus on {a11y.describe(last) if last else 'nothing new'}, "
+            f"not on {what}") from None
+
+
+def click_row(run, window, text, modifiers=(), selected=True):
+    """A click on the second line of the scanning list's row naming `text`
+    (a found book's byline, a failed row's message), with these keys held;
+    waits until the row is selected, or not; the row."""
+    import accessibility as a11y
+    import pointer
+    import pyatspi
+    target = row(window, text)
+    run.mouse.click(pointer.book_row_line(still_extents(target), 1), modifiers)
+    a11y.wait_until(f"the row {text!r} {'selected' if selected else 'not selected'}",
+                    lambda: a11y.has_state(target, pyatspi.STATE_SELECTED) == selected, 5)
+    return target
 
 
 def focus_row(run, window, text):
@@ -1333,35 +1396,51 @@ def retry_tab_into_view(run):
     """On a scanning list longer than the window, the failed second row
     current and scrolled just out of view by the wheel: Tab gives the focus
     to its "Retry", and the list scrolls it into view."""
+    tab_to_retry_scrolled_away(run, focus_row, 1)
+
+
+@scenario
+def retry_tab_far_out_of_view(run):
+    """The failed second row clicked, then scrolled far out of view by ten
+    notches of the wheel: Tab still gives the focus to its "Retry", not to
+    the control after the list, and the list scrolls it into view."""
+    tab_to_retry_scrolled_away(run, click_row, 10)
+
+
+def tab_to_retry_scrolled_away(run, make_current, notches):
+    """On the long list, the failed second row made current by
+    `make_current` (focus_row, click_row) and scrolled out of view by that
+    many notches of the wheel: one Tab gives the focus to that row's
+    "Retry", and the list scrolls it into view."""
     import accessibility as a11y
     import pointer
     app = run.launch()
     window = main_window(run, app)
     isbn = long_book_list(run, window)
-    second = focus_row(run, window, f"{isbn}, ")
+    second = make_current(run, window, f"{isbn}, ")
     listbox = second.parent
-    scroll_away(run, listbox, second, 1, "the second row")
-    retry = tab_to(run, a11y.BUTTON, f"Retry looking up {isbn}", 1)
+    scroll_away(run, listbox, second, notches, "the second row")
+    name = f"Retry looking up {isbn}"
+    retry = focus_by_one_key(run, "Tab", a11y.BUTTON, name, f"{name!r}")
     try:
         a11y.wait_until("the focused Retry in view", lambda: pointer.contains(
             a11y.extents(listbox), a11y.extents(retry)), 3)
     except a11y.CheckFailed:
         box, frame = a11y.extents(retry), a11y.extents(listbox)
         raise a11y.CheckFailed(
-            f"Tab gave the focus to \"Retry looking up {isbn}\" at {box}, "
-            f"{pointer.where(box, frame)} the list at {frame}: the list did not scroll the "
-            f"focused control into view") from None
+            f"Tab gave the focus to {name!r} at {box}, {pointer.where(box, frame)} the list "
+            f"at {frame}: the list did not scroll the focused control into view") from None
     run.note(f"the focused Retry lies at {a11y.extents(retry)}, in the list at "
              f"{a11y.extents(listbox)}")
 
 
-def menu_key(run, window, listbox, target, what):
+def menu_key(run, listbox, target, what):
     """The Menu key: waits for the menu it opens and checks where it opened
     (menu_faults); closes nothing. The menu and the faults."""
     mark = run.events.mark()
     run.keys.key("Menu")
     menu = menu_shown(run, mark, "the menu of the Menu key")
-    return menu, menu_faults(run, menu, window, listbox, target, what)
+    return menu, menu_faults(run, menu, listbox, target, what)
 
 
 @scenario
@@ -1378,11 +1457,141 @@ def scanning_menu_key_out_of_view(run):
     listbox = second.parent
     tab_to(run, a11y.BUTTON, f"Retry looking up {isbn}", 1)
     scroll_away(run, listbox, second, 6, "the second row")
-    _, faults = menu_key(run, window, listbox, second, "the second row")
+    _, faults = menu_key(run, listbox, second, "the second row")
     run.keys.key("Escape")
     if faults:
         raise a11y.CheckFailed("the Menu key on the focused Retry of the second row, scrolled "
                                "away: " + "; ".join(faults))
+
+
+@scenario
+def scanning_list_stays_after_menu(run):
+    """On a scanning list longer than the window, the failed second row
+    clicked, Tab to its "Retry" and three notches of the wheel: the menu
+    bar's menus opened and closed with the mouse (Escape, a click outside)
+    and with Alt leave the list where the wheel put it, the row out of
+    view; the Retry has the focus again afterwards."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch()
+    window = main_window(run, app)
+    isbn = long_book_list(run, window)
+    second = click_row(run, window, f"{isbn}, ")
+    listbox = second.parent
+    retry = focus_by_one_key(run, "Tab", a11y.BUTTON, f"Retry looking up {isbn}", "its Retry")
+    kept = scroll_away(run, listbox, second, 3, "the second row")
+    outside = a11y.find(window, a11y.LABEL, "32 scanned")
+
+    def opening(what, action, name):
+        def step():
+            mark = run.events.mark()
+            action()
+            menu_shown(run, mark, f"the {name} menu")
+        return what, step
+
+    def key(name, what):
+        return what, lambda: run.keys.key(name)
+
+    # Escape out of a menu of the bar leaves the bar in its keyboard mode;
+    # a second Escape ends it.
+    closing = (key("Escape", "Escape out of the menu"), key("Escape", "Escape out of the bar"))
+    cases = (
+        (opening("a click on File", lambda: click_on(run, menu_bar_item(window, "File")), "File"),
+         *closing),
+        (opening("a click on Help", lambda: click_on(run, menu_bar_item(window, "Help")), "Help"),
+         ("a click outside the menu", lambda: click_on(run, outside))),
+        (opening("Alt+F", lambda: run.keys.key("alt+f"), "File"), *closing),
+        (key("Alt_L", "Alt"), key("Escape", "Escape")),
+    )
+    faults = []
+    for steps in cases:
+        done, moves = [], []
+        for what, step in steps:
+            step()
+            done.append(what)
+            moved = list_moved(run, listbox, second, kept, "the second row")
+            if moved:
+                moves.append(f"after {what} {moved}")
+                kept = a11y.extents(second)
+        run.note(f"{', then '.join(done)}: " + ("; ".join(moves) or "the list stayed"))
+        if moves:
+            faults.append(f"{', then '.join(done)}: " + "; ".join(moves))
+            # The next case starts from the row out of view again.
+            kept = scroll_away(run, listbox, second, 3, "the second row")
+    faults += focus_faults(window, lambda: a11y.has_state(retry, pyatspi.STATE_FOCUSED),
+                           "the menus", a11y.describe(retry))
+    if faults:
+        raise a11y.CheckFailed("the menu bar over a list scrolled away from its focused "
+                               "Retry: " + "; ".join(faults))
+
+
+def list_moved(run, listbox, target, kept, what):
+    """Whether the list scrolled since the row `target` (`what`) lay at
+    `kept`: None if it stayed, else how, in words."""
+    import accessibility as a11y
+    import pointer
+    a11y.pump(1.0)
+    box = a11y.extents(target)
+    if box == kept:
+        return None
+    frame = a11y.extents(listbox)
+    return (f"the list scrolled: {what} moved from {kept} to {box}, "
+            f"{pointer.where(box, frame)} the list at {frame}")
+
+
+@scenario
+def scanning_list_focus_shows(run):
+    """The scanning list shows its current row while it has the keyboard
+    focus, selected or not: on a list of 13 books, the sixth clicked and
+    Ctrl+clicked again, Ctrl+Up from the sixth to the fifth, and the sixth
+    clicked; each time the current row's pixels differ from the same row's
+    once the focus has moved to the ISBN field."""
+    import accessibility as a11y
+    import pointer
+    import pyatspi
+    from desktop import differing_pixels
+    app = run.launch()
+    window = main_window(run, app)
+    books = [WEAPONS, *WEAPONS_SERIES]
+    add_books(run, window, [(isbn, by_title(title)) for isbn, title in books])
+    field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    sixth, fifth = by_title(books[5][1]), by_title(books[4][1])
+    cases = (
+        ("the sixth row clicked and Ctrl+clicked again", sixth, False,
+         lambda: click_row(run, window, sixth, ("ctrl",), selected=False)),
+        ("Ctrl+Up from the sixth row clicked", fifth, False,
+         lambda: run.keys.key("ctrl+Up")),
+        ("the sixth row clicked", sixth, True, lambda: None),
+    )
+    faults = []
+    for what, text, selected, make_current in cases:
+        click_row(run, window, sixth)
+        make_current()
+        target = row(window, text)
+        a11y.wait_until(f"the list focused with {text!r} current",
+                        lambda: a11y.has_state(target, pyatspi.STATE_FOCUSED), 5)
+        if a11y.has_state(target, pyatspi.STATE_SELECTED) != selected:
+            raise a11y.CheckFailed(f"setup: after {what} the current row is "
+                                   f"{'not ' if selected else ''}selected")
+        box, frame = a11y.extents(target), a11y.extents(target.parent)
+        if not pointer.contains(frame, box):
+            raise a11y.CheckFailed(f"setup: the row {text!r} at {box} is not wholly in view "
+                                   f"in the list at {frame}")
+        focused = steady_pixels(run, box, f"the row {text!r}")
+        a11y.focus(field)
+        unfocused = steady_pixels(run, box, f"the row {text!r}")
+        changed = differing_pixels(focused, unfocused)
+        run.note(f"{what}: {changed} pixels of the current row at {box} change as the "
+                 f"focus moves from the list to the ISBN field")
+        # A focus mark runs along the row or around its text: at least as
+        # many pixels as one side of the row is high.
+        if changed < box[3]:
+            faults.append(f"after {what} the current row ({'' if selected else 'not '}"
+                          f"selected) at {box} looks the same with the focus on the list as "
+                          f"with the focus in the ISBN field ({changed} pixels differ)")
+    if faults:
+        raise a11y.CheckFailed("the scanning list's current row shows no focus: "
+                               + "; ".join(faults))
 
 
 def first_book_scrolled_away(run, window, books, notches):
@@ -1414,7 +1623,7 @@ def review_menu_key_out_of_view(run):
     window = main_window(run, app)
     books = [WEAPONS, *WEAPONS_SERIES]
     first, listbox = first_book_scrolled_away(run, window, books, 15)
-    _, faults = menu_key(run, window, listbox, first, "the first book's row")
+    _, faults = menu_key(run, listbox, first, "the first book's row")
     faults = [f"the first book: {fault}" for fault in faults]
     tab_to(run, a11y.MENU_ITEM, "Remove", 5, key="Down")
     run.keys.key("Return")
@@ -1436,7 +1645,7 @@ def review_menu_key_out_of_view(run):
     if pointer.overlaps(box, frame):
         raise a11y.CheckFailed(f"setup: the last book at {box} is still in view in the list at "
                                f"{frame} with the list at its top")
-    _, below = menu_key(run, window, listbox, last, "the last book's row")
+    _, below = menu_key(run, listbox, last, "the last book's row")
     run.keys.key("Escape")
     faults += [f"the last book: {fault}" for fault in below]
     if faults:
@@ -1502,6 +1711,14 @@ def open_window_over_card(run, app, window):
     import pyatspi
     type_isbn(run, window, WEAPONS[0], dismiss=False)
     a11y.find(window, pyatspi.ROLE_DIALOG, "New rank!", 10)
+    return new_window(run, app)
+
+
+def new_window(run, app):
+    """Opens a new main window with Ctrl+N; the window, once it is the
+    active one."""
+    import accessibility as a11y
+    import pyatspi
     before = [w for w in app.windows() if w.getRole() == pyatspi.ROLE_FRAME]
     run.keys.key("ctrl+n")
     return a11y.wait_until("a second main window, active", lambda: next(
@@ -1571,3 +1788,88 @@ def rank_card_new_window_typing(run):
     if faults:
         raise a11y.CheckFailed(f"{isbn} and Return typed straight into a window opened while "
                                "the \"New rank!\" card was up: " + "; ".join(faults))
+
+
+@scenario
+def rank_card_menu_returns_focus(run):
+    """The "New rank!" card leaves the menu bar, which it does not cover,
+    to the user, and gives the focus back to the control that had it: the
+    focus on the first window's scanning list, a book added in a second
+    window crosses a rank; back in the first window, its card has the
+    focus. Alt, and File clicked and its menu closed with Escape, each
+    leave the keyboard to the menu bar, and Escape gives it back to the
+    card; Escape then dismisses the card, and the focus is on the list,
+    not in the ISBN field."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch()
+    window = main_window(run, app)
+    # A number that is no ISBN counts towards no rank: the card comes up
+    # only for the book added in the second window.
+    invalid = f"{NOT_AN_ISBN[0]}, {NOT_AN_ISBN[1]}"
+    add_books(run, window, [(NOT_AN_ISBN[0], invalid)])
+    clicked = click_row(run, window, invalid)
+    listbox = clicked.parent
+    a11y.wait_until("the focus on the list",
+                    lambda: a11y.has_state(clicked, pyatspi.STATE_FOCUSED), 5)
+    second = new_window(run, app)
+    type_isbn(run, second, WEAPONS[0], dismiss=False)
+    a11y.find(second, pyatspi.ROLE_DIALOG, "New rank!", 10)
+    activate_main(run, app, window)
+    card = a11y.find(window, pyatspi.ROLE_DIALOG, "New rank!", 10)
+    card_focused = lambda: a11y.has_state(card, pyatspi.STATE_FOCUSED)
+    a11y.wait_until("the focus on the card in the first window", card_focused, 5)
+
+    def file_closed_by_escape():
+        mark = run.events.mark()
+        click_on(run, menu_bar_item(window, "File"))
+        menu_shown(run, mark, "the File menu")
+        run.keys.key("Escape")
+
+    faults = []
+    for what, enter in (("Alt", lambda: run.keys.key("Alt_L")),
+                        ("File clicked and Escape", file_closed_by_escape)):
+        faults += menu_bar_keyboard_mode_faults(run, window, card_focused, what, enter)
+    run.keys.key("Escape")
+    a11y.absent(window, pyatspi.ROLE_DIALOG, "New rank!", 5)
+    faults += focus_faults(window, lambda: (lambda holder: holder is not None and listbox in (
+        holder, holder.parent))(focused_control(window)), "the card was dismissed",
+        f"{a11y.describe(listbox)}, which had it before the card")
+    if faults:
+        raise a11y.CheckFailed("the menu bar used while the \"New rank!\" card was up: "
+                               + "; ".join(faults))
+
+
+def menu_bar_keyboard_mode_faults(run, window, card_focused, what, enter):
+    """`enter` (`what`) while the card is up: the menu bar takes the
+    keyboard (its keyboard mode, as Alt or Escape out of one of its menus
+    starts it) and keeps it; Escape ends that with the card focused again.
+    The faults, each in words."""
+    import accessibility as a11y
+    import pyatspi
+    bar = a11y.find(window, pyatspi.ROLE_MENU_BAR)
+    mark = run.events.mark()
+    enter()
+    a11y.pump(1.0)
+    last = last_focused(run, mark)
+    run.note(f"after {what} the last object focused is {a11y.describe(last) if last else 'none'}")
+    if card_focused() or last is None or bar not in (last, last.parent):
+        # The card has the keyboard again: an Escape now would dismiss it.
+        return [f"{what} did not leave the keyboard to the menu bar: "
+                f"{a11y.describe(last) if last else 'nothing'} was focused last"
+                f"{', and the card has the focus' if card_focused() else ''}"]
+    run.keys.key("Escape")
+    return focus_faults(window, card_focused, f"{what} and Escape", "the card")
+
+
+def focus_faults(window, holds, after, wanted, timeout=3):
+    """No fault once `holds` says the focus is on `wanted`; else one saying
+    which control of the window has it `after` what was done."""
+    import accessibility as a11y
+    try:
+        a11y.wait_until(f"the focus on {wanted}", holds, timeout)
+        return []
+    except a11y.CheckFailed:
+        holder = focused_control(window)
+        return [f"after {after} {a11y.describe(holder) if holder else 'no control'} has the "
+                f"focus, not {wanted}"]
