@@ -7,6 +7,7 @@
 #include "model/AchievementTracker.h"
 #include "model/Announcer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -139,25 +140,48 @@ void AchievementPopup::dismiss()
         m_tracker->setPending(std::nullopt);
 }
 
-// The card holds the focus of its window while it is up: it takes it as it
-// comes, and again whenever the window shows or its focus moves to a control
-// under the backdrop (a window opened with the card up gives the focus to its
-// first control as it is activated). The control that had it, or was given
-// it, is where the focus goes back to.
-void AchievementPopup::takeFocus()
+// The card holds the focus of the controls its backdrop covers while it is
+// up: it takes it as it comes, and again whenever the window shows or the
+// focus moves to a control under the backdrop (a window opened with the card
+// up gives the focus to its first control as it is activated). The control
+// that had it, or was given it, is where the focus goes back to. The window's
+// menu bar lies outside the backdrop and works as usual: it takes the focus
+// while its keyboard mode lasts and gives it back to the card.
+bool AchievementPopup::takeFocus()
 {
     QWidget *focus = window()->focusWidget();
     if (focus == m_card || m_card->isAncestorOf(focus))
-        return;
+        return false;
+    if (focus && !m_host->isAncestorOf(focus))
+        return false;
     if (focus && !isAncestorOf(focus))
         m_returnFocus = focus;
     m_card->setFocus(Qt::PopupFocusReason);
+    return true;
 }
 
 void AchievementPopup::focusChanged(QWidget *now)
 {
-    if (m_shown && now && now->window() == window())
-        takeFocus();
+    if (m_shown && now && m_host->isAncestorOf(now) && takeFocus())
+        reportCardFocus();
+}
+
+// A control given the focus (a screen reader's "focus" action on a control
+// it still lists under the backdrop) is reported to the accessibility bus
+// after the focus moved, so after the card took it back: the card is
+// reported once more, last, so that a screen reader reads what the keys go
+// to.
+void AchievementPopup::reportCardFocus()
+{
+    QMetaObject::invokeMethod(
+        m_card,
+        [card = m_card] {
+            if (!card->hasFocus())
+                return;
+            QAccessibleEvent event(card, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        },
+        Qt::QueuedConnection);
 }
 
 // The control the card took the focus from, while it may still have it (a

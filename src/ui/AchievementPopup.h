@@ -60,8 +60,11 @@ private:
     void pendingChanged();
     void present(bool announce);
     void withdraw();
-    void takeFocus();
+    // False when the card has the focus already, or a control outside the
+    // backdrop (the menu bar) has it.
+    bool takeFocus();
     void focusChanged(QWidget *now);
+    void reportCardFocus();
     QWidget *returnTarget() const;
     void dismiss();
     void typedThrough(const QKeyEvent &event);

@@ -37,10 +37,7 @@ protected:
         if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
+        Style::paintFocusRing(painter, rect(), Style::focusRing(palette(), false));
     }
 };
 
@@ -116,7 +113,7 @@ QWidget *BookListView::rowChild(const QUuid &id) const
     return retryButton(id);
 }
 
-// Only rows near the view have a button: a short search.
+// Only rows near the view and the current row have a button: a short search.
 QModelIndex BookListView::rowOfWidget(const QWidget *widget) const
 {
     for (const QPersistentModelIndex &index : m_retryRows) {
@@ -291,16 +288,18 @@ std::pair<int, int> BookListView::rowsNearView() const
 
 // A failed row shows a "Retry" button, a widget over the row. Only rows near
 // the view have one: the item view lays out every such widget on each change,
-// so a long list with many failed rows grew slower with every book added. A
-// button that has the keyboard focus stays until the focus leaves it.
+// so a long list with many failed rows grew slower with every book added.
+// The current row keeps its button wherever it lies: it is the list's next
+// Tab stop, and the only row whose button may have the focus.
 void BookListView::syncRetryButtons()
 {
     const auto [first, last] = rowsNearView();
+    const QModelIndex current = currentIndex();
     for (auto it = m_retryRows.begin(); it != m_retryRows.end();) {
         const QPersistentModelIndex &index = it.value();
         QWidget *button = index.isValid() ? indexWidget(index) : nullptr;
         const bool near = index.row() >= first && index.row() <= last;
-        if (button && isFailed(index.row()) && (near || button->hasFocus())) {
+        if (button && isFailed(index.row()) && (near || index == current)) {
             ++it;
             continue;
         }
@@ -317,7 +316,16 @@ void BookListView::syncRetryButtons()
         if (isFailed(row) && !m_retryRows.contains(m_model->book(row).id))
             addRetryButton(row);
     }
+    if (current.isValid() && isFailed(current.row())
+        && !m_retryRows.contains(m_model->book(current.row()).id))
+        addRetryButton(current.row());
     updateRowWidgets();
+}
+
+void BookListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    Base::currentChanged(current, previous);
+    syncRetryButtons();
 }
 
 void BookListView::addRetryButton(int row)

@@ -36,7 +36,7 @@ public:
                  QWidget *parent = nullptr);
 
     // The "Retry" button of a failed row, if the row has one: failed rows
-    // near the view have one.
+    // near the view and the current row have one.
     QPushButton *retryButton(const QUuid &id) const;
     // The context menu's "Remove" on a row: the whole selection when the row
     // is part of it, else the row alone.
@@ -55,6 +55,7 @@ protected:
     void updateGeometries() override;
     void rowsInserted(const QModelIndex &parent, int first, int last) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void fontsChanged() override;
     QModelIndex rowOfWidget(const QWidget *widget) const override;
 

@@ -227,6 +227,13 @@ void BookRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+    // The style draws no focus on a row painted by hand: the current row
+    // shows it while the list has the keyboard focus, selected or not.
+    if (option.state & QStyle::State_HasFocus) {
+        Style::paintFocusRing(
+            *painter, option.rect,
+            Style::focusRing(option.palette, option.state & QStyle::State_Selected));
+    }
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

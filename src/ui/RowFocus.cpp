@@ -4,6 +4,19 @@
 #include <QAccessible>
 #include <QPointer>
 
+bool RowFocus::movedTo(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void RowFocus::reportAfterFocusIn(QAbstractItemView *list)
 {
     QMetaObject::invokeMethod(

@@ -7,9 +7,11 @@
 #include "model/ScanSession.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 
 #include <algorithm>
 #include <utility>
@@ -183,21 +185,18 @@ void RowListView::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(keyboardMenuPosition(index, menu->sizeHint()));
 }
 
-// From the middle of the row's part in view (a row taller than the view has
-// its middle outside it), opening downwards, or upwards where the window
-// ends below; kept inside the window.
+// The row's part in view: a row taller than the view has its middle outside
+// it.
 QPoint RowListView::keyboardMenuPosition(const QModelIndex &index, QSize menu) const
 {
-    const QRect shown = visualRect(index) & viewport()->rect();
-    const QPoint middle =
-        viewport()->mapToGlobal(shown.isEmpty() ? viewport()->rect().center() : shown.center());
-    const QRect bounds(window()->mapToGlobal(QPoint()), window()->size());
-    QPoint at = middle;
-    if (at.y() + menu.height() > bounds.bottom() + 1)
-        at.setY(middle.y() - menu.height());
-    at.setY(std::max(at.y(), bounds.top()));
-    at.setX(std::max(std::min(at.x(), bounds.right() + 1 - menu.width()), bounds.left()));
-    return at;
+    QRect shown = visualRect(index) & viewport()->rect();
+    if (shown.isEmpty())
+        shown = viewport()->rect();
+    const QRect row(viewport()->mapToGlobal(shown.topLeft()), shown.size());
+    const QScreen *screen = QGuiApplication::screenAt(row.center());
+    if (!screen)
+        screen = this->screen();
+    return RowMenu::keyboardPosition(row, menu, screen->availableGeometry());
 }
 
 void RowListView::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowFocus.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -20,9 +22,11 @@
 //
 // A row's widget is reached by Tab: only the current row's widget takes the
 // focus, right after the list in the Tab order, so a widget has the focus
-// only while its row is current and Tab never moves the current row. A
-// widget that takes the focus is scrolled into view with its row, as the
-// arrows bring the current row. On a focused widget the keys that move
+// only while its row is current and Tab never moves the current row. The
+// current row has its widget wherever it lies, so that Tab reaches it. A widget
+// that the focus is moved to is scrolled into view with its row, as the
+// arrows bring the current row; one the focus comes back to (a menu closed)
+// stays where the user scrolled it. On a focused widget the keys that move
 // through the rows take the focus back to the list and move from the current
 // row; the keys the widget leaves unused (Delete, a letter) act on no row,
 // and the Menu key opens the menu of the widget's own row. A focused widget
@@ -92,12 +96,11 @@ protected:
         }
         // Its row is current already. The item view would make it current
         // anew, as if chosen: that row alone selected, and Shift's range
-        // starting there. A window coming back leaves the rows where the
-        // user scrolled them.
+        // starting there. The focus coming back to it (a menu closed, the
+        // window activated) leaves the rows where the user scrolled them.
         if (event->type() == QEvent::FocusIn) {
             const QModelIndex row = rowOfWidget(widget);
-            if (row.isValid()
-                && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
+            if (row.isValid() && RowFocus::movedTo(static_cast<QFocusEvent *>(event)->reason()))
                 this->scrollTo(row);
             return false;
         }

@@ -1,8 +1,10 @@
 #include "Style.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Style {
@@ -77,7 +79,49 @@ QColor green()
     return QColor(0x2E, 0xA0, 0x43);
 }
 
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
+            + 0.0722 * linear(color.blueF());
+    };
+    const double first = luminance(a) + 0.05;
+    const double second = luminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
+}
+
+QColor focusRing(const QPalette &palette, bool onSelection)
+{
+    // WCAG's least contrast for a focus indicator against what is beside it.
+    constexpr double enough = 3;
+    const QColor row = palette.color(onSelection ? QPalette::Highlight : QPalette::Base);
+    QColor ring = palette.color(onSelection ? QPalette::HighlightedText : QPalette::Highlight);
+    if (contrast(ring, row) >= enough)
+        return ring;
+    for (const auto role : {QPalette::Text, QPalette::HighlightedText, QPalette::Base}) {
+        const QColor other = palette.color(role);
+        if (contrast(other, row) > contrast(ring, row))
+            ring = other;
+    }
+    return ring;
+}
+
 } // namespace Style
+
+void Style::paintFocusRing(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    constexpr qreal width = 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = 0.5 + width;
+    painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), 2, 2);
+    painter.restore();
+}
 
 void Style::setTextColor(QWidget &widget, const QColor &color)
 {

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 // The application's text styles and colours. Sizes are device-independent
@@ -27,6 +29,18 @@ QColor secondary(const QPalette &palette);
 QColor orange();
 QColor red();
 QColor green();
+
+// The contrast ratio of two colours as WCAG defines it, from 1 (the same
+// luminance) to 21 (black and white).
+double contrast(const QColor &a, const QColor &b);
+// The keyboard focus ring of a list row or a control drawn on it: the
+// selection's colour, or on a selected row (painted in that colour) the
+// selected text's colour; where that stands out less than 3:1 from the row
+// (a light selection colour), the palette's text colour that stands out
+// most, so the ring shows as well on any row.
+QColor focusRing(const QPalette &palette, bool onSelection);
+// Draws the ring just inside the box.
+void paintFocusRing(QPainter &painter, const QRectF &box, const QColor &color);
 
 // Gives the widget's text the colour whatever its foreground role: a label
 // inside a list view draws with Text, elsewhere with WindowText.

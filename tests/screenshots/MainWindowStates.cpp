@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 
+#include "DarkPalette.h"
 #include "SampleISBN.h"
 
 #include "ui/BookListModel.h"
@@ -265,6 +266,40 @@ void mainListRetryFocused(Shot &shot)
     Shot::settle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     Shot::settle();
+}
+
+// The scanning list with the keyboard focus in an active window: its current
+// row shows the focus ring, here on a row the user deselected with Ctrl and
+// a click beside the selected row above it; in a dark palette, on the
+// current row selected, where the ring must show on the selection's colour.
+void focusCurrentRow(Shot &shot, bool dark)
+{
+    fillList(shot.world());
+    ContentView *view = shot.mainWindow();
+    if (dark)
+        view->window()->setPalette(darkPalette());
+    BookListView *list = view->scanningScreen()->bookList();
+    view->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(view->window()))
+        qWarning("the window did not become active");
+    list->setFocus();
+    for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down})
+        QTest::keyClick(list, key);
+    if (!dark) {
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    }
+    Shot::settle();
+}
+
+void mainListFocusedCurrent(Shot &shot)
+{
+    focusCurrentRow(shot, false);
+}
+
+void mainListFocusedCurrentDark(Shot &shot)
+{
+    focusCurrentRow(shot, true);
 }
 
 // The edit sheet opened from the scanning list on a failed book.

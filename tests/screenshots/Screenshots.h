@@ -62,6 +62,8 @@ void mainListLongTexts(Shot &shot);
 void mainListJapaneseRows(Shot &shot);
 void mainListFailedSelected(Shot &shot);
 void mainListRetryFocused(Shot &shot);
+void mainListFocusedCurrent(Shot &shot);
+void mainListFocusedCurrentDark(Shot &shot);
 void mainFeedbackRecognized(Shot &shot);
 void mainFeedbackRejected(Shot &shot);
 void mainDuplicate(Shot &shot);

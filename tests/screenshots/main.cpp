@@ -26,6 +26,8 @@ const ScreenshotState states[] = {
     {"main-list-japanese-rows", mainListJapaneseRows},
     {"main-list-failed-selected", mainListFailedSelected},
     {"main-list-retry-focused", mainListRetryFocused},
+    {"main-list-focused-current", mainListFocusedCurrent},
+    {"main-list-focused-current-dark", mainListFocusedCurrentDark},
     {"main-feedback-recognized", mainFeedbackRecognized},
     {"main-feedback-rejected", mainFeedbackRejected},
     {"main-duplicate", mainDuplicate},

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeySequence>
+#include <QScreen>
 #include <QTest>
 
 // Keys as a user presses them: Tab moves the keyboard focus along the
@@ -45,16 +46,20 @@ inline void menuKey()
     QApplication::sendEvent(focus, &event);
 }
 
-// Whether a menu the Menu key opened lies on its row, which is in view, and
-// inside the row's window.
+// Whether a menu the Menu key opened lies beside its row, which is in view,
+// as a mouse menu opened at the row's middle: downwards from the middle, or
+// upwards with its bottom edge at the row's where the screen ends below; on
+// the screen, wherever the window ends.
 inline bool menuOnRow(const QWidget *menu, const QAbstractItemView *list, const QModelIndex &row)
 {
     const QRect rect = list->visualRect(row);
-    const QWidget *window = list->window();
     const QRect onScreen(list->viewport()->mapToGlobal(rect.topLeft()), rect.size());
-    const QRect windowOnScreen(window->mapToGlobal(QPoint()), window->size());
-    return list->viewport()->rect().contains(rect) && menu->geometry().intersects(onScreen)
-        && windowOnScreen.contains(menu->geometry());
+    const QRect box = menu->geometry();
+    const QRect screen = menu->screen()->availableGeometry();
+    const bool down = box.top() == onScreen.center().y();
+    const bool up = box.bottom() == onScreen.bottom()
+        && onScreen.center().y() + box.height() > screen.bottom() + 1;
+    return list->viewport()->rect().contains(rect) && (down || up) && screen.contains(box);
 }
 
 // Tabs from the focused widget until target has the focus; false when the

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -516,6 +517,51 @@ private slots:
         for (const ScannedBook &book : world.session.books())
             left.append(book.id);
         QCOMPARE(left, (QList<QUuid> {ids[0], ids[1], ids[2]}));
+    }
+
+    // The window's menu bar lies outside the backdrop and works while the
+    // card is up: a menu opened and closed with Escape leaves the menu bar's
+    // keyboard mode on, as Alt starts it; Escape ends it with the focus on
+    // the card, and the card dismissed gives it back to the list that had it.
+    void menuBarWorksWhileTheCardIsUp_data()
+    {
+        QTest::addColumn<bool>("byAlt");
+        QTest::newRow("a menu closed with Escape") << false;
+        QTest::newRow("Alt") << true;
+    }
+    void menuBarWorksWhileTheCardIsUp()
+    {
+        QFETCH(bool, byAlt);
+        WindowWorld world;
+        QMainWindow window;
+        auto *content = new ContentView(world.context());
+        window.setCentralWidget(content);
+        QMenu *file = window.menuBar()->addMenu(u"&File"_s);
+        file->addAction(u"New Window"_s);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        world.session.add(sampleISBN(0));
+        world.tracker.setPending(std::nullopt);
+        BookListView *list = content->scanningScreen()->bookList();
+        list->setFocus();
+        world.tracker.setPending(award(10, u"Bookworm"_s, 10));
+        auto *popup = content->findChild<AchievementPopup *>();
+        QCOMPARE(QApplication::focusWidget(), popup->card());
+
+        if (byAlt) {
+            FocusKeys::press(Qt::Key_Alt, Qt::AltModifier);
+        } else {
+            window.menuBar()->setActiveAction(file->menuAction());
+            QTRY_COMPARE(QApplication::activePopupWidget(), file);
+            QTest::keyClick(file, Qt::Key_Escape);
+        }
+        QCOMPARE(QApplication::focusWidget(), window.menuBar());
+        FocusKeys::press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), popup->card());
+        FocusKeys::press(Qt::Key_Escape);
+        QVERIFY(!world.tracker.pending());
+        QCOMPARE(QApplication::focusWidget(), list);
     }
 
     void reviewScreenAwardBurstsFromTheMiddle()

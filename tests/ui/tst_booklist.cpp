@@ -1,3 +1,4 @@
+#include "DarkPalette.h"
 #include "DesktopFont.h"
 #include "FocusKeys.h"
 #include "JapaneseFont.h"
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -305,6 +307,32 @@ private slots:
         QCOMPARE(RowMenu::rowsTaken({}, c), QSet<QUuid> {c});
     }
 
+    // Where the Menu key's menu goes, for a row of 40 px at y 400 on a
+    // screen 1000 px high and wide: as a mouse menu at the row's middle,
+    // upwards beside the row only where the screen ends below, and on the
+    // screen.
+    void keyboardMenuPosition_data()
+    {
+        QTest::addColumn<QRect>("row");
+        QTest::addColumn<QSize>("menu");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("room below")
+            << QRect(100, 400, 400, 40) << QSize(150, 60) << QPoint(299, 419);
+        QTest::newRow("the screen ends below: bottom at the row's")
+            << QRect(100, 940, 400, 40) << QSize(150, 60) << QPoint(299, 920);
+        QTest::newRow("the screen ends right")
+            << QRect(700, 400, 400, 40) << QSize(150, 60) << QPoint(850, 419);
+        QTest::newRow("taller than the screen above the row")
+            << QRect(100, 940, 400, 40) << QSize(150, 990) << QPoint(299, 0);
+    }
+    void keyboardMenuPosition()
+    {
+        QFETCH(QRect, row);
+        QFETCH(QSize, menu);
+        QFETCH(QPoint, expected);
+        QCOMPARE(RowMenu::keyboardPosition(row, menu, QRect(0, 0, 1000, 1000)), expected);
+    }
+
     // A right click inside a selection keeps it and "Remove" takes all of
     // it; outside, the row is selected alone and "Remove" takes that row.
     void rightClickThenRemove_data() { removeFromRowMenu_data(); }
@@ -506,28 +534,38 @@ private slots:
         QCOMPARE(window.remaining(), left);
     }
 
-    // A "Retry" that Tab reaches while its row is scrolled just out of view
-    // comes into view with its row, as the arrows bring the current row.
+    // A "Retry" that Tab reaches while its row is scrolled out of view,
+    // just or far, comes into view with its row, as the arrows bring the
+    // current row: the current row keeps its button wherever it lies.
     void tabToARetryOutOfViewBringsItIn_data()
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("above");
-        QTest::newRow("just above the view") << "Home Down" << 1 << true;
-        QTest::newRow("just below the view") << "End Up" << 30 << false;
+        QTest::addColumn<bool>("far");
+        QTest::newRow("just above the view") << "Home Down" << 1 << true << false;
+        QTest::newRow("just below the view") << "End Up" << 30 << false << false;
+        QTest::newRow("far above the view") << "Home Down" << 1 << true << true;
+        QTest::newRow("far below the view") << "End Up" << 30 << false << true;
     }
     void tabToARetryOutOfViewBringsItIn()
     {
         QFETCH(QString, keys);
         QFETCH(int, row);
         QFETCH(bool, above);
+        QFETCH(bool, far);
         ListWindow window;
         const QList<QUuid> ids = window.addFailed(32);
         QVERIFY(!ids.isEmpty());
         QVERIFY(FocusKeys::tabTo(&window.list));
         FocusKeys::press(keys);
         const QRect rect = window.list.visualRect(window.model.index(row));
-        window.scrollBy(above ? rect.bottom() + 1 : rect.top() - window.list.viewport()->height());
+        if (far)
+            window.list.verticalScrollBar()->setValue(
+                above ? window.list.verticalScrollBar()->maximum() : 0);
+        else
+            window.scrollBy(above ? rect.bottom() + 1
+                                  : rect.top() - window.list.viewport()->height());
         QVERIFY2(!window.list.visualRect(window.model.index(row))
                       .intersects(window.list.viewport()->rect()),
                  "the row is still in view");
@@ -539,6 +577,124 @@ private slots:
         QVERIFY(window.inView(row));
         QVERIFY(window.list.viewport()->rect().contains(retry->geometry()));
         QCOMPARE(window.list.currentIndex().row(), row);
+    }
+
+    // The focus coming back to a focused "Retry" (a menu closed, the menu
+    // bar's keyboard mode ended, the window activated again) leaves the list
+    // where the user scrolled it; the focus moved to it (Shift+Tab, a call)
+    // brings its row back into view.
+    void focusComingBackLeavesTheListWhereScrolled_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("a menu closed") << "menu" << false;
+        QTest::newRow("the menu bar's keyboard mode ended") << "menu bar" << false;
+        QTest::newRow("the window activated again") << "window" << false;
+        QTest::newRow("Shift+Tab from the next control") << "backtab" << true;
+        QTest::newRow("given by a call") << "call" << true;
+    }
+    void focusComingBackLeavesTheListWhereScrolled()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, scrolls);
+        ListWindow window;
+        const QList<QUuid> ids = window.addFailed(32);
+        QVERIFY(!ids.isEmpty());
+        QVERIFY(FocusKeys::tabTo(&window.list));
+        FocusKeys::press("Home Down Down Tab");
+        QPushButton *retry = window.retryButton(ids[2]);
+        QCOMPARE(QApplication::focusWidget(), retry);
+        window.scrollBy(window.list.visualRect(window.model.index(2)).bottom() + 40);
+        QVERIFY(!window.inView(2));
+        const int scrolled = window.list.verticalScrollBar()->value();
+
+        if (how == u"menu") {
+            QMenu menu;
+            menu.addAction(QStringLiteral("About"));
+            menu.popup(window.window.mapToGlobal(QPoint(10, 10)));
+            QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+            menu.close();
+        } else if (how == u"menu bar" || how == u"window") {
+            // What the menu bar and the window send the control that keeps
+            // the focus when they give it back.
+            QFocusEvent in(QEvent::FocusIn,
+                           how == u"menu bar" ? Qt::MenuBarFocusReason
+                                              : Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(retry, &in);
+        } else if (how == u"backtab") {
+            window.next.setFocus();
+            FocusKeys::press(Qt::Key_Tab, Qt::ShiftModifier);
+        } else {
+            window.field.setFocus();
+            retry->setFocus();
+        }
+        QCOMPARE(QApplication::focusWidget(), retry);
+        QCOMPARE(window.inView(2), scrolls);
+        if (!scrolls)
+            QCOMPARE(window.list.verticalScrollBar()->value(), scrolled);
+    }
+
+    // While the list has the keyboard focus its current row shows it,
+    // selected or not, in a light and a dark palette: a ring in a colour
+    // that stands out from the row's own.
+    void currentRowShowsTheFocus_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("light, not selected") << false << false;
+        QTest::newRow("light, selected") << false << true;
+        QTest::newRow("dark, not selected") << true << false;
+        QTest::newRow("dark, selected") << true << true;
+    }
+    void currentRowShowsTheFocus()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, selected);
+        ListWindow window;
+        window.list.setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        const QList<QUuid> ids = window.addFailedBetweenFound();
+        QVERIFY(!ids.isEmpty());
+        window.list.setFocus();
+        window.list.selectionModel()->setCurrentIndex(window.model.index(2),
+                                                      selected ? QItemSelectionModel::ClearAndSelect
+                                                               : QItemSelectionModel::Clear);
+        const QRect row = window.list.visualRect(window.model.index(2));
+        const QImage focused = window.list.viewport()->grab(row).toImage();
+        window.field.setFocus();
+        const QImage unfocused = window.list.viewport()->grab(row).toImage();
+        QVERIFY2(focused != unfocused, "the row looks the same without the focus");
+
+        // On the ring, left of the icon, and on the row's own background.
+        const QPoint ring(2, row.height() / 2);
+        const QPoint background(5, row.height() / 2);
+        const QColor expected = Style::focusRing(window.list.palette(), selected);
+        QCOMPARE(focused.pixelColor(ring), expected);
+        QCOMPARE(unfocused.pixelColor(ring), unfocused.pixelColor(background));
+        QVERIFY2(Style::contrast(expected, focused.pixelColor(background)) >= 3,
+                 "the ring hardly stands out from the row");
+    }
+
+    // The contrast ratio the focus ring is chosen by, against WCAG's own
+    // figures.
+    void contrastRatio_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("the same grey")
+            << QColor(0x76, 0x76, 0x76) << QColor(0x76, 0x76, 0x76) << 1.0;
+        QTest::newRow("the lightest grey readable on white")
+            << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    }
+    void contrastRatio()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(std::abs(Style::contrast(a, b) - ratio) < 0.01,
+                 qPrintable(QString::number(Style::contrast(a, b))));
     }
 
     // The Menu key on a focused "Retry" whose row was scrolled far away: the
@@ -847,7 +1003,7 @@ private slots:
 
     // Only failed rows near the view carry a "Retry" button, so a long list
     // does not lay out thousands of them on every change; scrolling brings
-    // the buttons along, and a focused one stays while it has the focus.
+    // the buttons along, and the current row's stays wherever it lies.
     void retryButtonsOnlyNearTheView()
     {
         ListWindow window;
@@ -868,6 +1024,8 @@ private slots:
         window.list.setFocus();
         window.list.scrollToTop();
         window.list.scrollToBottom();
+        QVERIFY(window.list.retryButton(ids.first())); // its row is current
+        FocusKeys::press(Qt::Key_End);
         QTRY_VERIFY(!window.list.retryButton(ids.first()));
         QTRY_VERIFY(buttons() < 40);
 

@@ -641,6 +641,55 @@ private slots:
         QCOMPARE(screen.isbns(), remaining);
     }
 
+    // The Menu key on the last book, reached by End: the menu opens at the
+    // row as a mouse menu opened at its middle would, downwards past the
+    // window's bottom edge where the screen has room; with the window at the
+    // screen's bottom it opens upwards, its bottom edge at the row's. Either
+    // way it lies beside the last book, which "Remove" takes.
+    void menuKeyOnTheLastRowOpensBesideIt_data()
+    {
+        QTest::addColumn<bool>("atScreenBottom");
+        QTest::newRow("room below the window") << false;
+        QTest::newRow("window at the screen's bottom") << true;
+    }
+    void menuKeyOnTheLastRowOpensBesideIt()
+    {
+        QFETCH(bool, atScreenBottom);
+        Screen screen;
+        ReviewList *list = screen.view->list();
+        const QString last = screen.lengthen();
+        const QRect available = screen.view->screen()->availableGeometry();
+        const int top = atScreenBottom
+            ? available.bottom() + 1 - screen.view->frameGeometry().height()
+            : available.top();
+        screen.view->move(available.left(), top);
+        QTRY_COMPARE(screen.view->frameGeometry().top(), top);
+        list->setFocus();
+        FocusKeys::press(Qt::Key_End);
+        const QModelIndex index = list->bookModel()->indexOf(screen.idOf(last));
+        QCOMPARE(list->currentIndex(), index);
+
+        FocusKeys::menuKey();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const auto close = qScopeGuard([menu] { menu->close(); });
+        QVERIFY(FocusKeys::menuOnRow(menu, list, index));
+        const QRect row = list->visualRect(index);
+        const QPoint middle = list->viewport()->mapToGlobal(row.center());
+        const int windowBottom = screen.view->mapToGlobal(screen.view->rect().bottomLeft()).y();
+        if (atScreenBottom) {
+            QCOMPARE(menu->geometry().bottom(),
+                     list->viewport()->mapToGlobal(row.bottomLeft()).y());
+        } else {
+            QCOMPARE(menu->geometry().top(), middle.y());
+            QVERIFY2(menu->geometry().bottom() > windowBottom, "the menu fits in the window");
+        }
+
+        const QStringList remaining = screen.isbnsWithout({last});
+        menuItem(menu, {u"Remove"_s})->trigger();
+        QCOMPARE(screen.isbns(), remaining);
+    }
+
     // A click on a value selects the row that was pressed, whatever moved
     // under the pointer between the press and the release; a plain click on
     // a row that left meanwhile selects nothing. Delete then removes just
