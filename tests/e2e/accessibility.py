@@ -220,6 +220,18 @@ class Keyboard:
     def key(self, *keys):
         self._xdotool("key", "--clearmodifiers", *keys)
 
+    def tap(self, key, hold=0.3):
+        """The key pressed alone and held a moment, as a hand presses Alt to
+        reach the menu bar. Qt's accessibility bridge holds each key event
+        until the bus's registry has answered for it (100 ms at most) and
+        then delivers it again: a release sent within that time reaches the
+        menu bar before the press's second delivery, which starts Alt
+        anew, and the release's second delivery then ends the keyboard mode
+        the first began (seen on a busy application, one time in four)."""
+        self._xdotool("keydown", key)
+        time.sleep(hold)
+        self._xdotool("keyup", key)
+
     def type(self, text):
         self._xdotool("type", "--delay", "15", text)
 

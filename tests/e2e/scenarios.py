@@ -1501,7 +1501,7 @@ def scanning_list_stays_after_menu(run):
         (opening("a click on Help", lambda: click_on(run, menu_bar_item(window, "Help")), "Help"),
          ("a click outside the menu", lambda: click_on(run, outside))),
         (opening("Alt+F", lambda: run.keys.key("alt+f"), "File"), *closing),
-        (key("Alt_L", "Alt"), key("Escape", "Escape")),
+        (("Alt", lambda: run.keys.tap("Alt_L")), key("Escape", "Escape")),
     )
     faults = []
     for steps in cases:
@@ -1827,7 +1827,7 @@ def rank_card_menu_returns_focus(run):
         run.keys.key("Escape")
 
     faults = []
-    for what, enter in (("Alt", lambda: run.keys.key("Alt_L")),
+    for what, enter in (("Alt", lambda: run.keys.tap("Alt_L")),
                         ("File clicked and Escape", file_closed_by_escape)):
         faults += menu_bar_keyboard_mode_faults(run, window, card_focused, what, enter)
     run.keys.key("Escape")
