@@ -1873,3 +1873,40 @@ def focus_faults(window, holds, after, wanted, timeout=3):
         holder = focused_control(window)
         return [f"after {after} {a11y.describe(holder) if holder else 'no control'} has the "
                 f"focus, not {wanted}"]
+
+
+@scenario
+def rank_card_focus_report(run):
+    """A screen reader acting on a control under the "New rank!" card,
+    which stays on the bus: its "focus" action on the ISBN field, its
+    "press" on "Next". The card takes the focus back, and the last object
+    the bus reports focused is the card, so that a screen reader reads what
+    the keys go to, not the control under the backdrop."""
+    import accessibility as a11y
+    import pyatspi
+    app = run.launch()
+    window = main_window(run, app)
+    type_isbn(run, window, WEAPONS[0], dismiss=False)
+    card = a11y.find(window, pyatspi.ROLE_DIALOG, "New rank!", 10)
+    card_focused = lambda: a11y.has_state(card, pyatspi.STATE_FOCUSED)
+    a11y.wait_until("the focus on the card", card_focused, 5)
+    field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
+    next_button = a11y.find(window, a11y.BUTTON, "Next")
+    faults = []
+    # Not a11y.focus, which waits for the field to have the focus.
+    for what, act in (("the ISBN field given the focus",
+                       lambda: field.queryComponent().grabFocus()),
+                      ("\"Next\" pressed", lambda: a11y.press(next_button))):
+        mark = run.events.mark()
+        act()
+        a11y.pump(1.0)
+        last = last_focused(run, mark)
+        run.note(f"after {what} the last object focused is "
+                 f"{a11y.describe(last) if last else 'none'}")
+        if last != card:
+            faults.append(f"after {what} the bus last reported "
+                          f"{a11y.describe(last) if last else 'nothing'} focused, not the card")
+        faults += focus_faults(window, card_focused, what, "the card")
+    if faults:
+        raise a11y.CheckFailed("a screen reader acting under the \"New rank!\" card: "
+                               + "; ".join(faults))
