@@ -1816,9 +1816,7 @@ def rank_card_menu_returns_focus(run):
     type_isbn(run, second, WEAPONS[0], dismiss=False)
     a11y.find(second, pyatspi.ROLE_DIALOG, "New rank!", 10)
     activate_main(run, app, window)
-    card = a11y.find(window, pyatspi.ROLE_DIALOG, "New rank!", 10)
-    card_focused = lambda: a11y.has_state(card, pyatspi.STATE_FOCUSED)
-    a11y.wait_until("the focus on the card in the first window", card_focused, 5)
+    _, card_focused = focused_card(window, "the card in the first window")
 
     def file_closed_by_escape():
         mark = run.events.mark()
@@ -1838,6 +1836,17 @@ def rank_card_menu_returns_focus(run):
     if faults:
         raise a11y.CheckFailed("the menu bar used while the \"New rank!\" card was up: "
                                + "; ".join(faults))
+
+
+def focused_card(window, what):
+    """Waits until the window's "New rank!" card (`what`) has the keyboard
+    focus; the card, and a check of whether it still has it."""
+    import accessibility as a11y
+    import pyatspi
+    card = a11y.find(window, pyatspi.ROLE_DIALOG, "New rank!", 10)
+    focused = lambda: a11y.has_state(card, pyatspi.STATE_FOCUSED)
+    a11y.wait_until(f"the focus on {what}", focused, 5)
+    return card, focused
 
 
 def menu_bar_keyboard_mode_faults(run, window, card_focused, what, enter):
@@ -1883,13 +1892,10 @@ def rank_card_focus_report(run):
     the bus reports focused is the card, so that a screen reader reads what
     the keys go to, not the control under the backdrop."""
     import accessibility as a11y
-    import pyatspi
     app = run.launch()
     window = main_window(run, app)
     type_isbn(run, window, WEAPONS[0], dismiss=False)
-    card = a11y.find(window, pyatspi.ROLE_DIALOG, "New rank!", 10)
-    card_focused = lambda: a11y.has_state(card, pyatspi.STATE_FOCUSED)
-    a11y.wait_until("the focus on the card", card_focused, 5)
+    card, card_focused = focused_card(window, "the card")
     field = a11y.find(window, a11y.TEXT_FIELD, "Or type an ISBN")
     next_button = a11y.find(window, a11y.BUTTON, "Next")
     faults = []

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -37,13 +38,15 @@ inline void press(const QString &keys)
 
 // The Menu key: the key itself, then the context-menu event that the window
 // sends the focused widget for it, at the widget's cursor as Qt places it.
-inline void menuKey()
+// The menu it opened; null when none.
+inline QMenu *menuKey()
 {
     press(Qt::Key_Menu);
     QWidget *focus = QApplication::focusWidget();
     const QPoint at = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
     QApplication::sendEvent(focus, &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
 // Whether a menu the Menu key opened lies beside its row, which is in view,

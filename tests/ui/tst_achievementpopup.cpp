@@ -508,8 +508,7 @@ private slots:
         FocusKeys::press(Qt::Key_Escape);
         QCOMPARE(QApplication::focusWidget(), list);
 
-        FocusKeys::menuKey();
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        auto *menu = FocusKeys::menuKey();
         QVERIFY(menu);
         const auto close = qScopeGuard([menu] { menu->close(); });
         menu->actions().at(1)->trigger();

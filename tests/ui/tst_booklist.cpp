@@ -517,8 +517,7 @@ private slots:
         FocusKeys::press(keys);
         FocusKeys::press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), window.retryButton(ids[3]));
-        FocusKeys::menuKey();
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        auto *menu = FocusKeys::menuKey();
         QVERIFY(menu);
         // The menu shows on what its "Remove" takes.
         QCOMPARE(window.list.selectedIds(), window.idsAt(ids, removed));
@@ -727,8 +726,7 @@ private slots:
         window.scrollBy(window.list.verticalScrollBar()->maximum());
         QVERIFY(!window.inView(1));
 
-        FocusKeys::menuKey();
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        auto *menu = FocusKeys::menuKey();
         QVERIFY(menu);
         const auto close = qScopeGuard([menu] { menu->close(); });
         QVERIFY(FocusKeys::menuOnRow(menu, &window.list, window.model.index(1)));

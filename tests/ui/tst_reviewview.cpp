@@ -630,8 +630,7 @@ private slots:
         bar->setValue(first ? bar->maximum() : 0);
         QVERIFY2(!screen.shown(row), "the current row is still in view");
 
-        FocusKeys::menuKey();
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        auto *menu = FocusKeys::menuKey();
         QVERIFY(menu);
         const auto close = qScopeGuard([menu] { menu->close(); });
         QVERIFY(FocusKeys::menuOnRow(menu, list, index));
@@ -669,8 +668,7 @@ private slots:
         const QModelIndex index = list->bookModel()->indexOf(screen.idOf(last));
         QCOMPARE(list->currentIndex(), index);
 
-        FocusKeys::menuKey();
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        auto *menu = FocusKeys::menuKey();
         QVERIFY(menu);
         const auto close = qScopeGuard([menu] { menu->close(); });
         QVERIFY(FocusKeys::menuOnRow(menu, list, index));
